@@ -1,0 +1,49 @@
+// The DOS services of the emulated PC (int 21h) on host files.
+//
+// Names are matched without regard to case, a backslash separates
+// directories, and the error codes are DOS's.
+#ifndef EMU_DOS_H
+#define EMU_DOS_H
+
+#include <stdint.h>
+#include <string>
+
+#include "platform/pc.h"
+
+namespace emu {
+
+class Machine;
+
+namespace doserr {
+constexpr uint16_t kInvalidFunction = 1;
+constexpr uint16_t kFileNotFound = 2;
+constexpr uint16_t kPathNotFound = 3;
+constexpr uint16_t kTooManyOpenFiles = 4;
+constexpr uint16_t kAccessDenied = 5;
+constexpr uint16_t kInvalidHandle = 6;
+constexpr uint16_t kInvalidAccessCode = 12;
+}  // namespace doserr
+
+class Dos {
+ public:
+  Dos();
+  ~Dos();
+  Dos(const Dos&) = delete;
+  Dos& operator=(const Dos&) = delete;
+
+  // The host directory that stands for C:\ and the one that is the current
+  // directory (inside the root). Both default to the host's current one.
+  void set_root(const std::string& host_dir);
+  void set_current(const std::string& host_dir);
+
+  void int21(Machine& m, pc::Regs& r);
+  void close_all();
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};
+
+}  // namespace emu
+
+#endif

@@ -1,0 +1,65 @@
+// Keystrokes on their way to the BIOS keyboard buffer.
+//
+// A key either arrives at a virtual time of its own (as if typed then), or
+// waits in the script until the program next tests or waits for a key while
+// the BIOS buffer is empty, and no sooner than kTypingGap after the key
+// before it (so a loop that drains typed-ahead keys does not eat the script).
+#ifndef EMU_KEYBOARD_H
+#define EMU_KEYBOARD_H
+
+#include <stdint.h>
+#include <deque>
+
+#include "emu/clock.h"
+
+namespace emu {
+
+class Machine;
+
+constexpr Time kTypingGap = 20 * kMillisecond;
+constexpr Time kAutoKeyQuiet = 1 * kSecond;
+
+struct Key {
+  uint16_t code = 0;        // scan code << 8 | ASCII, as int 16h function 10h
+                            // returns it (ASCII E0h for the grey keys)
+  bool ctrl_break = false;  // Ctrl-Break: not a buffer entry but a BIOS event
+  bool timed = false;
+  Time at = 0;              // with `timed`: when the key is struck
+};
+
+class KeyInput {
+ public:
+  void push(const Key& k);  // in script order; timed keys in time order
+  bool empty() const { return script_.empty(); }
+
+  // Headless default: strike Enter once the program tests or waits for a key
+  // and neither display memory, the DAC nor the video mode has changed for
+  // kAutoKeyQuiet.
+  void set_auto_enter(bool on) { auto_enter_ = on; }
+  bool auto_enter() const { return auto_enter_; }
+
+  // Moves timed keys that are due at `now` into the BIOS buffer (through
+  // Machine::strike). Called as time passes.
+  void sync(Machine& m);
+
+  // The program tests or waits for a key: delivers the next untimed key, or
+  // the automatic Enter, if one is due. Returns true if a key was struck.
+  bool on_key_request(Machine& m);
+
+  // The earliest time after `now` at which a key will be struck if the
+  // program keeps waiting, or kNever if none ever will.
+  Time next_key_time(const Machine& m) const;
+
+  uint64_t keys_struck() const { return struck_; }
+
+ private:
+  std::deque<Key> script_;
+  bool auto_enter_ = false;
+  Time last_strike_ = 0;
+  bool any_struck_ = false;
+  uint64_t struck_ = 0;
+};
+
+}  // namespace emu
+
+#endif

@@ -1,0 +1,281 @@
+#include "emu/machine.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace emu {
+
+Machine* current = nullptr;
+
+namespace {
+constexpr uint32_t kVideoStart = 0xA0000;
+constexpr uint32_t kRomStart = 0xC0000;
+constexpr uint32_t kMemoryTop = 0x110000;  // 1 MB plus what A20 reaches
+}  // namespace
+
+Machine::Machine() : ram_(kMemoryTop, 0) {}
+
+void Machine::power_on() {
+  memset(ram_.data(), 0, ram_.size());
+  now_ = 0;
+  if_ = true;
+  pit = Pit();
+  pic = Pic();
+  space.clear();
+  for (int n = 0; n < 256; n++) set_vector(n, rom::kIret);
+  set_vector(0x08, rom::kInt08);
+  set_vector(0x09, rom::kInt09);
+  set_vector(0x10, rom::kInt10);
+  set_vector(0x16, rom::kInt16);
+  set_vector(0x21, rom::kInt21);
+  set_vector(0x23, rom::kInt23);
+  set_vector(0x24, rom::kInt24);
+  ram_[0xFFFFE] = 0xFC;  // model byte: AT class
+  bios.power_on(*this);
+}
+
+// --- Cycles without charge ---
+
+uint8_t Machine::io_in(uint16_t port) {
+  if (vga.claims_port(port)) return vga.in(port, now_);
+  if (pic.claims_port(port)) return pic.in(port, now_);
+  if (pit.claims_port(port)) {
+    if (pit.take_edges(now_)) pic.raise_irq0();
+    return pit.in(port, now_);
+  }
+  return 0xFF;  // nothing answers: the bus floats high
+}
+
+void Machine::io_out(uint16_t port, uint8_t value) {
+  if (vga.claims_port(port)) {
+    vga.out(port, value, now_);
+  } else if (pic.claims_port(port)) {
+    pic.out(port, value, now_);
+  } else if (pit.claims_port(port)) {
+    // Edges before the write belong to the old count.
+    if (pit.take_edges(now_)) pic.raise_irq0();
+    pit.out(port, value, now_);
+  }
+}
+
+uint8_t Machine::read8(uint32_t linear) {
+  if (linear >= kVideoStart && linear < kRomStart)
+    return vga.claims_memory(linear) ? vga.read(linear, now_) : 0xFF;
+  return linear < kMemoryTop ? ram_[linear] : 0xFF;
+}
+
+void Machine::write8(uint32_t linear, uint8_t value) {
+  if (linear >= kVideoStart && linear < kRomStart) {
+    if (vga.claims_memory(linear)) vga.write(linear, value, now_);
+    return;
+  }
+  if (linear < kRomStart) ram_[linear] = value;  // ROM ignores writes
+}
+
+uint16_t Machine::read16(uint32_t linear) {
+  return read8(linear) | (uint16_t)(read8(linear + 1) << 8);
+}
+
+void Machine::write16(uint32_t linear, uint16_t value) {
+  write8(linear, (uint8_t)value);
+  write8(linear + 1, (uint8_t)(value >> 8));
+}
+
+pc::FarAddr Machine::vector(uint8_t n) {
+  return read16(n * 4u) | ((uint32_t)read16(n * 4u + 2) << 16);
+}
+
+void Machine::set_vector(uint8_t n, pc::FarAddr a) {
+  write16(n * 4u, pc::far_off(a));
+  write16(n * 4u + 2, pc::far_seg(a));
+}
+
+// --- The program's platform calls ---
+
+uint8_t Machine::port_in(uint16_t port) {
+  uint8_t v = io_in(port);
+  if (port_trace) port_trace(port, v, false, now_);
+  advance(kIoCost);
+  return v;
+}
+
+void Machine::port_out(uint16_t port, uint8_t value) {
+  if (port_trace) port_trace(port, value, true, now_);
+  io_out(port, value);
+  advance(kIoCost);
+}
+
+void Machine::port_out16(uint16_t port, uint16_t value) {
+  uint8_t lo = (uint8_t)value, hi = (uint8_t)(value >> 8);
+  if (port_trace) {
+    port_trace(port, lo, true, now_);
+    port_trace(port + 1, hi, true, now_);
+  }
+  io_out(port, lo);
+  io_out(port + 1, hi);
+  advance(kIoCost);
+}
+
+uint8_t Machine::mem_read(uint16_t seg, uint16_t off) {
+  uint8_t v = read8(linear(seg, off));
+  advance(kMemCost);
+  return v;
+}
+
+void Machine::mem_write(uint16_t seg, uint16_t off, uint8_t value) {
+  write8(linear(seg, off), value);
+  advance(kMemCost);
+}
+
+// A word access wraps inside its segment, as the offset does.
+uint16_t Machine::mem_read16(uint16_t seg, uint16_t off) {
+  uint16_t v = read8(linear(seg, off)) |
+               (uint16_t)(read8(linear(seg, (uint16_t)(off + 1))) << 8);
+  advance(kMemCost);
+  return v;
+}
+
+void Machine::mem_write16(uint16_t seg, uint16_t off, uint16_t value) {
+  write8(linear(seg, off), (uint8_t)value);
+  write8(linear(seg, (uint16_t)(off + 1)), (uint8_t)(value >> 8));
+  advance(kMemCost);
+}
+
+void Machine::mem_fill16(uint16_t seg, uint16_t off, uint16_t value,
+                         uint16_t count) {
+  for (uint16_t i = 0; i < count; i++, off += 2) {
+    write8(linear(seg, off), (uint8_t)value);
+    write8(linear(seg, (uint16_t)(off + 1)), (uint8_t)(value >> 8));
+    advance(kMemCost);
+  }
+}
+
+void Machine::set_interrupt_flag(bool on) {
+  if_ = on;
+  advance(kFlagCost);
+}
+
+void Machine::software_interrupt(uint8_t n, pc::Regs& r) {
+  pc::FarAddr a = vector(n);
+  // INT clears the interrupt flag for a handler of the program's own; the
+  // BIOS and DOS services run with interrupts enabled as theirs do.
+  bool saved = if_;
+  if (space.handler(a)) if_ = false;
+  call_far(a, r);
+  if_ = saved;
+  advance(kIntCost);
+}
+
+// --- Control transfers ---
+
+bool Machine::run_rom(pc::FarAddr a, pc::Regs& r) {
+  switch (a) {
+    case rom::kIret: return true;
+    case rom::kInt08: bios.int08(*this); return true;
+    case rom::kInt09: return true;  // keys reach the buffer through strike()
+    case rom::kInt10: bios.int10(*this, r); return true;
+    case rom::kInt16: bios.int16(*this, r); return true;
+    case rom::kInt21: dos.int21(*this, r); return true;
+    case rom::kInt23: stop(Stop::kExit, 0);  // DOS ends the program on ^C
+    case rom::kInt24: r.al = 3; return true;  // fail the call, no prompt
+    default: return false;
+  }
+}
+
+void Machine::call_far(pc::FarAddr a, pc::Regs& r) {
+  // A handler may pass control on; a chain longer than this is a loop.
+  for (int hop = 0; hop < 32; hop++) {
+    if (run_rom(a, r)) return;
+    pc::Handler h = space.handler(a);
+    if (!h) stop(Stop::kBadAddress, 0);
+    pc::FarAddr next = h(r);
+    if (!next) return;
+    a = next;
+  }
+  stop(Stop::kBadAddress, 0);
+}
+
+void Machine::deliver_interrupts() {
+  while (if_ && pic.irq0_deliverable()) {
+    pic.acknowledge_irq0();
+    irq0_delivered++;
+    if_ = false;
+    pc::Regs r = {};
+    call_far(vector(0x08), r);
+    if_ = true;  // IRET brings back the flags of the interrupted code
+  }
+}
+
+void Machine::advance(Time dt) {
+  now_ += dt;
+  if (now_ > time_limit_) stop(Stop::kTimeLimit, 0);
+  vga.sync(now_);
+  if (pit.take_edges(now_)) pic.raise_irq0();
+  keys.sync(*this);
+  deliver_interrupts();
+}
+
+void Machine::key_request() { keys.on_key_request(*this); }
+
+void Machine::wait_for_key() {
+  bool saved = if_;
+  if_ = true;  // the BIOS waits with interrupts enabled
+  deliver_interrupts();
+  while (!bios.key_waiting(*this)) {
+    if (keys.on_key_request(*this)) continue;
+    Time key = keys.next_key_time(*this);
+    if (key == kNever) stop(Stop::kKeyStarved, 0);
+    Time next = key;
+    Time edge = pit.next_edge(now_);
+    if (edge < next) next = edge;
+    if (next > time_limit_) next = time_limit_ + 1;
+    advance(next > now_ ? next - now_ : kIoCost);
+  }
+  if_ = saved;
+}
+
+void Machine::stop(Stop why, uint8_t code) {
+  stop_reason = why;
+  exit_code = code;
+  if (exit_jump) longjmp(*exit_jump, 1);
+  abort();  // no program is running: a caller's fault
+}
+
+// --- Running a program ---
+
+RunResult run_program(Machine& m, void (*entry)(), const char* tail) {
+  Machine* previous = current;
+  current = &m;
+  m.space.clear();
+
+  // The program prefix: INT 20h at its start, the top of memory, and the
+  // command tail at 80h (length, text, CR).
+  uint32_t psp = Machine::linear(ProgramSpace::kPspSeg, 0);
+  for (uint32_t i = 0; i < 0x100; i++) m.write8(psp + i, 0);
+  m.write8(psp + 0, 0xCD);
+  m.write8(psp + 1, 0x20);
+  m.write16(psp + 2, 0x9FFF);
+  size_t n = tail ? strlen(tail) : 0;
+  if (n > 126) n = 126;
+  m.write8(psp + 0x80, (uint8_t)n);
+  for (size_t i = 0; i < n; i++) m.write8(psp + 0x81 + i, (uint8_t)tail[i]);
+  m.write8(psp + 0x81 + n, 0x0D);
+
+  jmp_buf jump;
+  m.exit_jump = &jump;
+  m.stop_reason = Stop::kExit;
+  m.exit_code = 0;
+  if (setjmp(jump) == 0) {
+    entry();
+    // Returning from the entry is a return to INT 20h: exit code 0.
+    m.stop_reason = Stop::kExit;
+    m.exit_code = 0;
+  }
+  m.exit_jump = nullptr;
+  m.dos.close_all();
+  m.mirror.flush(m);
+  current = previous;
+  return RunResult{m.stop_reason, m.exit_code};
+}
+
+}  // namespace emu

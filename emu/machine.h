@@ -1,0 +1,152 @@
+// The emulated PC: one virtual clock, the devices, memory and the vector
+// table, and the platform calls of the program that runs on it.
+#ifndef EMU_MACHINE_H
+#define EMU_MACHINE_H
+
+#include <setjmp.h>
+#include <stdint.h>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "emu/bios.h"
+#include "emu/clock.h"
+#include "emu/dos.h"
+#include "emu/keyboard.h"
+#include "emu/pit.h"
+#include "emu/program_space.h"
+#include "emu/text_mirror.h"
+#include "emu/vga.h"
+#include "platform/pc.h"
+
+namespace emu {
+
+// Why a program run ended.
+enum class Stop {
+  kExit,          // the program ended through DOS
+  kTimeLimit,     // virtual time ran past the limit
+  kKeyStarved,    // it waits for a key and no key will ever come
+  kBadAddress,    // control passed to an address where no code lives
+};
+
+// Entry addresses of the BIOS and DOS code, as the vector table holds them.
+namespace rom {
+constexpr pc::FarAddr kIret = 0xF000FF53;
+constexpr pc::FarAddr kInt08 = 0xF000FEA5;
+constexpr pc::FarAddr kInt09 = 0xF000E987;
+constexpr pc::FarAddr kInt10 = 0xF000F065;
+constexpr pc::FarAddr kInt16 = 0xF000E82E;
+constexpr pc::FarAddr kInt21 = 0x00C91460;  // the DOS kernel in low memory
+constexpr pc::FarAddr kInt23 = 0x00C91470;
+constexpr pc::FarAddr kInt24 = 0x00C91480;
+}  // namespace rom
+
+class Machine {
+ public:
+  Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // Memory cleared, vector table, BIOS data area, timer running, mode 03h.
+  void power_on();
+
+  Time now() const { return now_; }
+  void set_time_limit(Time t) { time_limit_ = t; }
+
+  // --- The platform calls, each charged its bus time. ---
+  uint8_t port_in(uint16_t port);
+  void port_out(uint16_t port, uint8_t value);
+  void port_out16(uint16_t port, uint16_t value);
+  uint8_t mem_read(uint16_t seg, uint16_t off);
+  void mem_write(uint16_t seg, uint16_t off, uint8_t value);
+  uint16_t mem_read16(uint16_t seg, uint16_t off);
+  void mem_write16(uint16_t seg, uint16_t off, uint16_t value);
+  void mem_fill16(uint16_t seg, uint16_t off, uint16_t value, uint16_t count);
+  void set_interrupt_flag(bool on);
+  bool interrupt_flag() const { return if_; }
+  void software_interrupt(uint8_t n, pc::Regs& r);
+
+  // --- Cycles of the BIOS and DOS themselves (no charge; they charge their
+  // work with `advance`). ---
+  uint8_t io_in(uint16_t port);
+  void io_out(uint16_t port, uint8_t value);
+  uint8_t read8(uint32_t linear);
+  void write8(uint32_t linear, uint8_t value);
+  uint16_t read16(uint32_t linear);
+  void write16(uint32_t linear, uint16_t value);
+  static uint32_t linear(uint16_t seg, uint16_t off) {
+    return ((uint32_t)seg << 4) + off;
+  }
+  pc::FarAddr vector(uint8_t n);
+  void set_vector(uint8_t n, pc::FarAddr a);
+
+  // Runs whatever lives at `a` (BIOS, DOS or a handler of the program),
+  // following handlers that pass control on.
+  void call_far(pc::FarAddr a, pc::Regs& r);
+
+  // Time passes: the beam, the timer and timed keys catch up, and a due
+  // interrupt is taken if the interrupt flag allows.
+  void advance(Time dt);
+
+  // The CPU idles in a BIOS key wait (interrupts enabled) until a key is in
+  // the buffer, moving the clock from event to event.
+  void wait_for_key();
+  // The program tests or waits for a key (int 16h): scripted and automatic
+  // keys are struck here.
+  void key_request();
+
+  // Ends the program run (unwinds to run_program).
+  [[noreturn]] void stop(Stop why, uint8_t exit_code);
+
+  // Devices.
+  Vga vga;
+  Pit pit;
+  Pic pic;
+  Bios bios;
+  Dos dos;
+  KeyInput keys;
+  TextMirror mirror;
+  ProgramSpace space;
+
+  // Count of IRQ 0 interrupts delivered, for tests and --stats.
+  uint64_t irq0_delivered = 0;
+
+  // Observers for the front end and tests (empty by default).
+  // A key was taken out of the BIOS buffer by the program (int 16h 00h/10h,
+  // DOS console input): the BIOS and DOS call key_consumed().
+  std::function<void()> on_key_consumed;
+  void key_consumed() { if (on_key_consumed) on_key_consumed(); }
+  // Every port cycle of the program (not of the BIOS): port, value, output?
+  std::function<void(uint16_t, uint8_t, bool, Time)> port_trace;
+
+  // Set by run_program.
+  jmp_buf* exit_jump = nullptr;
+  Stop stop_reason = Stop::kExit;
+  uint8_t exit_code = 0;
+
+ private:
+  void deliver_interrupts();
+  bool run_rom(pc::FarAddr a, pc::Regs& r);
+
+  std::vector<uint8_t> ram_;
+  Time now_ = 0;
+  Time time_limit_ = kNever;
+  bool if_ = true;
+  bool delivering_ = false;
+};
+
+// The machine that the platform calls of the running program reach.
+extern Machine* current;
+
+// Runs one program from its entry with `tail` as its DOS command tail (the
+// text after the program name, at most 126 characters). Returns when the
+// program ends, however it ends.
+struct RunResult {
+  Stop stop;
+  uint8_t exit_code;
+};
+RunResult run_program(Machine& m, void (*entry)(), const char* tail);
+
+}  // namespace emu
+
+#endif

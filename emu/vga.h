@@ -1,0 +1,72 @@
+// The VGA: register blocks, display memory, beam timing and scan-out.
+//
+// The machine forwards port and memory cycles here with the virtual time at
+// which they happen; the VGA never asks for the time itself.
+#ifndef EMU_VGA_H
+#define EMU_VGA_H
+
+#include <stdint.h>
+#include <functional>
+
+#include "emu/clock.h"
+#include "emu/frame.h"
+
+namespace emu {
+
+class Vga {
+ public:
+  Vga();
+  ~Vga();
+  Vga(const Vga&) = delete;
+  Vga& operator=(const Vga&) = delete;
+
+  // Port cycles: 3B4h-3BAh, 3C0h-3CFh, 3D4h-3DAh.
+  bool claims_port(uint16_t port) const;
+  uint8_t in(uint16_t port, Time now);
+  void out(uint16_t port, uint8_t value, Time now);
+
+  // Memory cycles at a linear address in A0000h-BFFFFh. claims_memory tells
+  // whether the Graphics Controller's memory map decodes that address.
+  bool claims_memory(uint32_t linear) const;
+  uint8_t read(uint32_t linear, Time now);
+  void write(uint32_t linear, uint8_t value, Time now);
+
+  // Runs the beam up to `now`: takes over the start address at the start of
+  // each vertical retrace, scans out the lines passed and hands each finished
+  // frame to the frame sink.
+  void sync(Time now);
+
+  // The first time after `now` at which a frame is finished (for idling).
+  Time next_frame_end(Time now) const;
+
+  // Virtual time of the last change of display memory content, of the DAC
+  // or of the video mode (a BIOS mode set calls note_mode_set).
+  Time last_change() const;
+  void note_mode_set(Time now);
+
+  typedef std::function<void(const Frame&)> FrameSink;
+  void set_frame_sink(FrameSink sink);
+  uint64_t frames_finished() const;
+
+  // Views for the BIOS, the text mirror and tests; none of them costs time or
+  // has a side effect.
+  const uint8_t* plane(int i) const;  // 65536 bytes
+  uint8_t misc_output() const;
+  uint8_t seq_reg(uint8_t index) const;
+  uint8_t crtc_reg(uint8_t index) const;
+  uint8_t gc_reg(uint8_t index) const;
+  uint8_t ac_reg(uint8_t index) const;
+  bool ac_expects_index() const;            // state of the index/data flip-flop
+  void dac_entry(uint8_t i, uint8_t rgb[3]) const;  // 6-bit values
+  double frame_rate() const;                // frames per second from the CRTC
+  bool in_vertical_retrace(Time now) const;
+  bool graphics_mode() const;               // Graphics Controller 06h bit 0
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};
+
+}  // namespace emu
+
+#endif
