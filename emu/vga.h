@@ -21,20 +21,28 @@ class Vga {
   Vga& operator=(const Vga&) = delete;
 
   // Port cycles: 3B4h-3BAh, 3C0h-3CFh, 3D4h-3DAh.
-  bool claims_port(uint16_t port) const;
+  bool claims_port(uint16_t port) const {
+    return (port >= 0x3B4 && port <= 0x3BA) ||
+           (port >= 0x3C0 && port <= 0x3CF) || (port >= 0x3D4 && port <= 0x3DA);
+  }
   uint8_t in(uint16_t port, Time now);
   void out(uint16_t port, uint8_t value, Time now);
 
   // Memory cycles at a linear address in A0000h-BFFFFh. claims_memory tells
   // whether the Graphics Controller's memory map decodes that address.
-  bool claims_memory(uint32_t linear) const;
+  bool claims_memory(uint32_t linear) const {
+    return linear - window_base_ < window_size_;
+  }
   uint8_t read(uint32_t linear, Time now);
   void write(uint32_t linear, uint8_t value, Time now);
 
   // Runs the beam up to `now`: takes over the start address at the start of
   // each vertical retrace, scans out the lines passed and hands each finished
-  // frame to the frame sink.
-  void sync(Time now);
+  // frame to the frame sink. Called after every platform call, so the case
+  // of no line end passed stays inline.
+  void sync(Time now) {
+    if (now >= line_due_) sync_lines(now);
+  }
 
   // The first time after `now` at which a frame is finished (for idling).
   Time next_frame_end(Time now) const;
@@ -60,11 +68,21 @@ class Vga {
   void dac_entry(uint8_t i, uint8_t rgb[3]) const;  // 6-bit values
   double frame_rate() const;                // frames per second from the CRTC
   bool in_vertical_retrace(Time now) const;
+  // Input Status 1 reads the same from `now` (not before the last cycle)
+  // up to the returned time.
+  Time status_stable_until(Time now);
+  bool is_input_status_port(uint16_t port) const;
   bool graphics_mode() const;               // Graphics Controller 06h bit 0
 
  private:
+  void sync_lines(Time now);
+
   struct Impl;
   Impl* impl_;
+  // Kept here for the inline paths that every platform call takes.
+  Time line_due_ = 0;           // the end of the scan line the beam is on
+  uint32_t window_base_ = 0;    // the memory map's window
+  uint32_t window_size_ = 0;
 };
 
 }  // namespace emu

@@ -1,0 +1,322 @@
+#include "emu/vga.h"
+
+#include "emu/vga_attr.h"
+#include "emu/vga_crtc.h"
+#include "emu/vga_dac.h"
+#include "emu/vga_gfx.h"
+#include "emu/vga_memory.h"
+#include "emu/vga_register_file.h"
+#include "emu/vga_scanout.h"
+#include "emu/vga_seq.h"
+#include "emu/vga_timing.h"
+
+namespace emu {
+
+namespace {
+
+// Ports of the blocks that sit at fixed addresses.
+constexpr uint16_t kAttributeAddressData = 0x3C0;
+constexpr uint16_t kAttributeDataRead = 0x3C1;
+constexpr uint16_t kMiscOutputWrite = 0x3C2;  // Input Status 0 when read
+constexpr uint16_t kSequencerIndex = 0x3C4;
+constexpr uint16_t kSequencerData = 0x3C5;
+constexpr uint16_t kPixelMask = 0x3C6;
+constexpr uint16_t kDacReadIndex = 0x3C7;  // DAC State when read
+constexpr uint16_t kDacWriteIndex = 0x3C8;
+constexpr uint16_t kDacData = 0x3C9;
+constexpr uint16_t kFeatureControlRead = 0x3CA;
+constexpr uint16_t kMiscOutputRead = 0x3CC;
+constexpr uint16_t kGraphicsIndex = 0x3CE;
+constexpr uint16_t kGraphicsData = 0x3CF;
+
+// The CRT controller and Input Status 1 sit at 3Bxh or 3Dxh as the
+// Miscellaneous Output's I/O address select says.
+constexpr uint16_t kMonoBase = 0x3B0;
+constexpr uint16_t kColorBase = 0x3D0;
+constexpr uint16_t kCrtcIndex = 0x4;
+constexpr uint16_t kCrtcData = 0x5;
+constexpr uint16_t kInputStatus1 = 0xA;
+
+// Miscellaneous Output
+constexpr uint8_t kIoAddressSelect = 0x01;  // 1: CRTC at 3D4h, status 3DAh
+constexpr vga::RegSpec kMiscOutputSpec = {0xEF, 0x00, 0x0C};  // clock select
+
+}  // namespace
+
+struct Vga::Impl {
+  uint8_t misc_output = 0;
+  vga::Sequencer seq;
+  vga::CrtController crtc;
+  vga::GraphicsController gc;
+  vga::AttributeController ac;
+  vga::Dac dac;
+  vga::DisplayMemory mem;
+  vga::Beam beam;
+  vga::Scanout scanout;
+
+  vga::ScanSetup setup;
+  uint64_t setup_generation = ~0ull;
+  uint64_t generation = 0;           // every change that could alter pixels
+  uint64_t register_generation = 0;  // those of them outside display memory
+
+  uint16_t latched_start = 0;  // the start address of the frame being shown
+  uint64_t frames_begun = 0;
+  uint64_t frames_finished = 0;
+  Time clock = 0;              // the latest time seen
+  Time last_change = 0;
+  FrameSink sink;
+  // The owner's copies of beam.line_end() and the memory window.
+  Time* line_due;
+  uint32_t* window_base;
+  uint32_t* window_size;
+
+  Impl(Time* due, uint32_t* base, uint32_t* size)
+      : line_due(due), window_base(base), window_size(size) {
+    beam.anchor(0, 0, 0, vga::make_geometry(misc_output, seq, crtc));
+    *line_due = beam.line_end();
+    map_window();
+    scanout.begin_frame(frames_begun++, 0, latched_start, scan_setup());
+  }
+
+  void map_window() {
+    vga::DisplayMemory::window(gc.memory_map(), window_base, window_size);
+  }
+
+  uint16_t crtc_base() const {
+    return (misc_output & kIoAddressSelect) ? kColorBase : kMonoBase;
+  }
+
+  const vga::ScanSetup& scan_setup() {
+    if (setup_generation != register_generation) {
+      vga::make_scan_setup(&setup, beam.geometry().vde, seq, crtc, gc, ac,
+                           dac.pixel_mask);
+      setup_generation = register_generation;
+    }
+    return setup;
+  }
+
+  // Runs the beam up to `now`; time never goes back. Between line ends
+  // this is a comparison: the programs poll Input Status 1 in tight loops.
+  Time catch_up(Time now) {
+    if (now < clock) now = clock;
+    clock = now;
+    if (__builtin_expect(now >= beam.line_end(), 0)) run(now);
+    return now;
+  }
+
+  __attribute__((noinline)) void run(Time now) {
+    while (now >= beam.line_end()) {
+      uint32_t line = beam.line();
+      Time end = beam.line_end();
+      if (line < beam.geometry().vde)
+        scanout.line_scanned(line, generation, scan_setup(), mem, dac);
+      beam.next_line();
+      begin_line(end);
+    }
+    *line_due = beam.line_end();
+  }
+
+  void begin_line(Time t) {
+    uint32_t line = beam.line();
+    const vga::Geometry& g = beam.geometry();
+    // A frame is finished at the display end, or at the wrap when the
+    // display end lies beyond the total.
+    if (scanout.frame_open() && (line == g.vde || line == 0)) deliver();
+    if (line == g.vrs) latched_start = crtc.start_address();
+    if (line == 0)
+      scanout.begin_frame(frames_begun++, t, latched_start, scan_setup());
+  }
+
+  void deliver() {
+    const Frame& f = scanout.finish_frame();
+    frames_finished++;
+    if (sink) sink(f);
+  }
+
+  void apply(uint8_t effect, Time now) {
+    if (effect & vga::kPicture) {
+      generation++;
+      register_generation++;
+    }
+    if (effect & vga::kTiming) {
+      // Carry on from where the beam is, under the new timing.
+      uint32_t dot = beam.dot_at(now);
+      beam.anchor(now, beam.line(), dot,
+                  vga::make_geometry(misc_output, seq, crtc));
+      *line_due = beam.line_end();
+    }
+  }
+
+  // A DAC entry changed: the scan-out reads the DAC as it goes, so only
+  // the frame cache needs to know.
+  void dac_changed(Time now) {
+    generation++;
+    last_change = now;
+  }
+  // The pixel mask changed: it is part of the scan setup.
+  void pixel_mask_changed(Time now) {
+    generation++;
+    register_generation++;
+    last_change = now;
+  }
+};
+
+Vga::Vga() : impl_(new Impl(&line_due_, &window_base_, &window_size_)) {}
+Vga::~Vga() { delete impl_; }
+
+uint8_t Vga::in(uint16_t port, Time now) {
+  Impl& v = *impl_;
+  now = v.catch_up(now);
+  switch (port) {
+    case kAttributeAddressData: return v.ac.read_index();
+    case kAttributeDataRead: return v.ac.read_data();
+    case kMiscOutputWrite: return 0x00;  // Input Status 0: nothing pending
+    case kSequencerIndex: return v.seq.read_index();
+    case kSequencerData: return v.seq.read_data();
+    case kPixelMask: return v.dac.pixel_mask;
+    case kDacReadIndex: return v.dac.state();
+    case kDacWriteIndex: return v.dac.write_index;
+    case kDacData: return v.dac.read_data();
+    case kFeatureControlRead: return 0x00;
+    case kMiscOutputRead: return v.misc_output;
+    case kGraphicsIndex: return v.gc.read_index();
+    case kGraphicsData: return v.gc.read_data();
+    default: break;
+  }
+  uint16_t base = port & 0xFFF0;
+  if (base != v.crtc_base()) return 0xFF;  // not decoded: the bus floats
+  switch (port & 0x0F) {
+    case kCrtcIndex: return v.crtc.read_index();
+    case kCrtcData: return v.crtc.read_data();
+    case kInputStatus1:
+      v.ac.reset_flip_flop();
+      return v.beam.status(now);
+    default: return 0xFF;
+  }
+}
+
+void Vga::out(uint16_t port, uint8_t value, Time now) {
+  Impl& v = *impl_;
+  now = v.catch_up(now);
+  switch (port) {
+    case kAttributeAddressData: v.apply(v.ac.write(value), now); return;
+    case kMiscOutputWrite:
+      v.apply(vga::store(v.misc_output, value, kMiscOutputSpec), now);
+      return;
+    case kSequencerIndex: v.seq.write_index(value); return;
+    case kSequencerData: v.apply(v.seq.write_data(value), now); return;
+    case kPixelMask:
+      if (v.dac.set_pixel_mask(value)) v.pixel_mask_changed(now);
+      return;
+    case kDacReadIndex: v.dac.set_read_index(value); return;
+    case kDacWriteIndex: v.dac.set_write_index(value); return;
+    case kDacData:
+      if (v.dac.write_data(value)) v.dac_changed(now);
+      return;
+    case kGraphicsIndex: v.gc.write_index(value); return;
+    case kGraphicsData:
+      v.apply(v.gc.write_data(value), now);
+      v.map_window();
+      return;
+    default: break;
+  }
+  if ((port & 0xFFF0) != v.crtc_base()) return;
+  switch (port & 0x0F) {
+    case kCrtcIndex: v.crtc.write_index(value); return;
+    case kCrtcData: v.apply(v.crtc.write_data(value), now); return;
+    default: return;  // Feature Control and the rest: nothing to do
+  }
+}
+
+uint8_t Vga::read(uint32_t linear, Time now) {
+  Impl& v = *impl_;
+  v.catch_up(now);
+  if (!claims_memory(linear)) return 0xFF;
+  return v.mem.read(linear - window_base_, v.seq, v.gc);
+}
+
+void Vga::write(uint32_t linear, uint8_t value, Time now) {
+  Impl& v = *impl_;
+  now = v.catch_up(now);
+  if (!claims_memory(linear)) return;
+  if (v.mem.write(linear - window_base_, value, v.seq, v.gc)) {
+    v.generation++;
+    v.last_change = now;
+  }
+}
+
+void Vga::sync_lines(Time now) { impl_->catch_up(now); }
+
+Time Vga::next_frame_end(Time now) const {
+  const Impl& v = *impl_;
+  const vga::Beam& b = v.beam;
+  const vga::Geometry& g = b.geometry();
+  // From where the beam was last run to: the open frame ends at the display
+  // end, or at the wrap when the display end is behind the beam or beyond
+  // the total; a frame already handed out is followed by the next one.
+  bool ahead = b.line() < g.vde && g.vde < g.vtotal;
+  Time first;
+  if (v.scanout.frame_open()) {
+    first = b.next_line_start(ahead ? g.vde : 0, v.clock);
+  } else {
+    Time top = b.next_line_start(0, v.clock);
+    first = b.next_line_start(g.vde < g.vtotal ? g.vde : 0, top);
+  }
+  if (first > now) return first;
+  return b.next_line_start(g.vde < g.vtotal ? g.vde : 0, now);
+}
+
+Time Vga::last_change() const { return impl_->last_change; }
+
+void Vga::note_mode_set(Time now) {
+  Impl& v = *impl_;
+  now = v.catch_up(now);
+  v.generation++;
+  v.register_generation++;
+  v.last_change = now;
+}
+
+void Vga::set_frame_sink(FrameSink sink) { impl_->sink = std::move(sink); }
+uint64_t Vga::frames_finished() const { return impl_->frames_finished; }
+
+const uint8_t* Vga::plane(int i) const { return impl_->mem.plane[i & 3]; }
+uint8_t Vga::misc_output() const { return impl_->misc_output; }
+
+uint8_t Vga::seq_reg(uint8_t index) const {
+  return index < vga::Sequencer::kCount ? impl_->seq.reg[index] : 0xFF;
+}
+uint8_t Vga::crtc_reg(uint8_t index) const {
+  return index < vga::CrtController::kCount ? impl_->crtc.reg[index] : 0xFF;
+}
+uint8_t Vga::gc_reg(uint8_t index) const {
+  return index < vga::GraphicsController::kCount ? impl_->gc.reg[index] : 0xFF;
+}
+uint8_t Vga::ac_reg(uint8_t index) const {
+  return index < vga::AttributeController::kCount ? impl_->ac.reg[index] : 0xFF;
+}
+bool Vga::ac_expects_index() const { return impl_->ac.expect_index; }
+
+void Vga::dac_entry(uint8_t i, uint8_t rgb[3]) const {
+  for (int c = 0; c < 3; c++) rgb[c] = impl_->dac.color[i][c];
+}
+
+double Vga::frame_rate() const { return impl_->beam.geometry().frame_rate(); }
+
+bool Vga::in_vertical_retrace(Time now) const {
+  const vga::Beam& b = impl_->beam;
+  return b.geometry().in_retrace(b.line_at(now));
+}
+
+bool Vga::graphics_mode() const { return impl_->gc.graphics(); }
+
+Time Vga::status_stable_until(Time now) {
+  Impl& v = *impl_;
+  now = v.catch_up(now);
+  return v.beam.status_stable_until(now);
+}
+
+bool Vga::is_input_status_port(uint16_t port) const {
+  return port == (impl_->crtc_base() | kInputStatus1);
+}
+
+}  // namespace emu

@@ -1,0 +1,35 @@
+// Display memory as the CPU sees it: four planes of 64 KB behind the
+// addressing that the Sequencer and the Graphics Controller select, with the
+// four latches that every read loads.
+#ifndef EMU_VGA_MEMORY_H
+#define EMU_VGA_MEMORY_H
+
+#include <stdint.h>
+
+#include "emu/vga_gfx.h"
+#include "emu/vga_seq.h"
+
+namespace emu {
+namespace vga {
+
+struct DisplayMemory {
+  static constexpr uint32_t kPlaneSize = 65536;
+
+  uint8_t plane[4][kPlaneSize] = {};
+  uint8_t latch[4] = {};
+
+  // The window that the memory map decodes, as linear addresses.
+  static void window(uint8_t memory_map, uint32_t* base, uint32_t* size);
+
+  // A CPU cycle at byte `address` of the window. A write returns true when
+  // it changed a byte of a plane.
+  uint8_t read(uint32_t address, const Sequencer& seq,
+               const GraphicsController& gc);
+  bool write(uint32_t address, uint8_t value, const Sequencer& seq,
+             const GraphicsController& gc);
+};
+
+}  // namespace vga
+}  // namespace emu
+
+#endif
