@@ -39,20 +39,31 @@ class KeyInput {
   bool auto_enter() const { return auto_enter_; }
 
   // Moves timed keys that are due at `now` into the BIOS buffer (through
-  // Machine::strike). Called as time passes.
+  // Bios::strike). Called as time passes.
   void sync(Machine& m);
 
   // The program tests or waits for a key: delivers the next untimed key, or
   // the automatic Enter, if one is due. Returns true if a key was struck.
+  // When no key will ever come and the screen has stood still for
+  // kAutoKeyQuiet, the run stops as starved (Stop::kKeyStarved): a polling
+  // program waits as surely as a BIOS read.
   bool on_key_request(Machine& m);
 
   // The earliest time after `now` at which a key will be struck if the
   // program keeps waiting, or kNever if none ever will.
   Time next_key_time(const Machine& m) const;
 
+  // When the next timed key is struck, or kNever.
+  Time next_timed() const {
+    return !script_.empty() && script_.front().timed ? script_.front().at
+                                                      : kNever;
+  }
+
   uint64_t keys_struck() const { return struck_; }
 
  private:
+  void strike(Machine& m, uint16_t code, bool ctrl_break);
+
   std::deque<Key> script_;
   bool auto_enter_ = false;
   Time last_strike_ = 0;
