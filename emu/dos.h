@@ -31,8 +31,9 @@ class Dos {
   Dos(const Dos&) = delete;
   Dos& operator=(const Dos&) = delete;
 
-  // The host directory that stands for C:\ and the one that is the current
-  // directory (inside the root). Both default to the host's current one.
+  // The host directory that stands for C:\ (by default "/") and the one
+  // that is the current directory (by default the host's current one; one
+  // outside the root makes C:\ current).
   void set_root(const std::string& host_dir);
   void set_current(const std::string& host_dir);
 

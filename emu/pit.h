@@ -30,8 +30,10 @@ class Pit {
   bool counting() const;      // false between a control word and its count
 
  private:
-  struct State;
-  // The helper that implements this device fills in its state here.
+  uint16_t value_at(uint64_t cycle) const;   // the counting element
+  uint64_t edges_to(uint64_t cycle) const;   // rising edges up to `cycle`
+  void settle(Time now);                     // edges so far, before a change
+
   uint8_t mode_ = 3;
   uint8_t access_ = 3;        // 1 low, 2 high, 3 low then high
   bool write_high_next_ = false;
@@ -41,8 +43,12 @@ class Pit {
   uint8_t low_byte_ = 0;
   uint32_t reload_ = 65536;
   bool counting_ = true;
-  Time loaded_at_ = 0;        // when the current count started
+  uint16_t held_ = 0;         // what the counter shows while stopped
+  uint64_t start_cycle_ = 0;  // input clock on which the count was loaded
   Time edges_taken_to_ = 0;   // edges up to this time have been reported
+  uint64_t cycles_taken_to_ = 0;  // the input clocks complete by then
+  uint64_t edges_pending_ = 0;  // edges of a count replaced since then
+  Time next_edge_at_ = 0;     // no edge comes before this time
 };
 
 // The 8259 interrupt controller, as far as IRQ 0 goes.
@@ -53,7 +59,8 @@ class Pic {
   void out(uint16_t port, uint8_t value, Time now);
 
   void raise_irq0();        // sets the request bit
-  bool irq0_deliverable() const;  // requested, not masked, not in service
+  // Requested, not masked, not in service.
+  bool irq0_deliverable() const { return irr_ & ~imr_ & ~isr_ & 1; }
   void acknowledge_irq0();  // request -> in service (INTA)
   void end_of_interrupt();  // non-specific EOI
   bool irq0_in_service() const { return isr_ & 1; }
@@ -62,6 +69,8 @@ class Pic {
  private:
   uint8_t irr_ = 0, isr_ = 0, imr_ = 0;
   uint8_t read_isr_ = 0;  // OCW3: read ISR instead of IRR from port 20h
+  uint8_t icw_expected_ = 0;  // initialization words still to come on 21h
+  bool icw4_needed_ = false;
 };
 
 }  // namespace emu
