@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+
 namespace emu {
 
 Machine* current = nullptr;
@@ -93,10 +95,44 @@ void Machine::set_vector(uint8_t n, pc::FarAddr a) {
 // --- The program's platform calls ---
 
 uint8_t Machine::port_in(uint16_t port) {
+  if (port == poll_port_ && now_ == poll_end_) skip_polls();
   uint8_t v = io_in(port);
   if (port_trace) port_trace(port, v, false, now_);
+  bool status = vga.is_input_status_port(port);
+  Time stable = status ? vga.status_stable_until(now_) : 0;
   advance(kIoCost);
+  if (status) {
+    poll_port_ = port;
+    poll_end_ = now_;
+    poll_stable_until_ = stable;
+  } else {
+    poll_port_ = 0;
+  }
   return v;
+}
+
+// A program that reads Input Status 1 again straight after reading it is
+// waiting for the beam. Up to the last read before the status changes every
+// read would give the same value with nothing else happening, so the clock
+// moves there at once: the same reads a real PC makes, without making them
+// one by one. A timer edge (with interrupts enabled), a timed key or the
+// time limit ends the stretch early.
+void Machine::skip_polls() {
+  Time until = poll_stable_until_;
+  if (if_) until = std::min(until, pit.next_edge(now_));
+  until = std::min(until, keys.next_timed());
+  until = std::min(until, time_limit_);
+  if (until <= now_) return;
+  Time polls = (until - now_ + kIoCost - 1) / kIoCost;  // reads before `until`
+  if (polls < 2) return;
+  if (port_trace) {
+    // Observers see every read: the value is the one the first read gives.
+    uint8_t v = io_in(poll_port_);
+    Time t = now_;
+    for (Time i = 0; i + 1 < polls; i++, t += kIoCost)
+      port_trace(poll_port_, v, false, t);
+  }
+  advance((polls - 1) * kIoCost);
 }
 
 void Machine::port_out(uint16_t port, uint8_t value) {
@@ -207,7 +243,21 @@ void Machine::deliver_interrupts() {
 }
 
 void Machine::advance(Time dt) {
-  now_ += dt;
+  Time target = now_ + dt;
+  // A long step (a mode set, a wait) goes from timer edge to timer edge, so
+  // that every period is taken as an interrupt of its own.
+  if (dt > kLongStep) {
+    for (Time edge = pit.next_edge(now_); edge < target;
+         edge = pit.next_edge(now_)) {
+      now_ = edge;
+      catch_up();
+    }
+  }
+  now_ = target;
+  catch_up();
+}
+
+void Machine::catch_up() {
   if (now_ > time_limit_) stop(Stop::kTimeLimit, 0);
   vga.sync(now_);
   if (pit.take_edges(now_)) pic.raise_irq0();
@@ -273,6 +323,9 @@ RunResult run_program(Machine& m, void (*entry)(), const char* tail) {
   }
   m.exit_jump = nullptr;
   m.dos.close_all();
+  // DOS takes back the Ctrl-C and critical-error vectors at every end.
+  m.set_vector(0x23, rom::kInt23);
+  m.set_vector(0x24, rom::kInt24);
   m.mirror.flush(m);
   current = previous;
   return RunResult{m.stop_reason, m.exit_code};

@@ -43,6 +43,9 @@ constexpr pc::FarAddr kInt24 = 0x00C91480;
 
 class Machine {
  public:
+  // Steps longer than this are cut at every timer edge.
+  static constexpr Time kLongStep = 100 * kMicrosecond;
+
   Machine();
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
@@ -125,6 +128,8 @@ class Machine {
   uint8_t exit_code = 0;
 
  private:
+  void catch_up();
+  void skip_polls();
   void deliver_interrupts();
   bool run_rom(pc::FarAddr a, pc::Regs& r);
 
@@ -132,7 +137,10 @@ class Machine {
   Time now_ = 0;
   Time time_limit_ = kNever;
   bool if_ = true;
-  bool delivering_ = false;
+  // The last Input Status 1 read, for skip_polls.
+  uint16_t poll_port_ = 0;
+  Time poll_end_ = 0;
+  Time poll_stable_until_ = 0;
 };
 
 // The machine that the platform calls of the running program reach.
