@@ -1,0 +1,126 @@
+"""vgapc's command line, keys and exit statuses, with COLCHART."""
+
+import os
+import re
+import unittest
+
+from PIL import Image
+
+import vgapc_harness as h
+
+STATS = re.compile(r"vgapc: ([0-9.]+) s virtual, (\d+) frames, ([0-9.]+) s "
+                   r"wall, ([0-9.]+) virtual s per wall s")
+
+
+def pages_shown(d):
+    """Pages shown by COLCHART's frames in `d`, told apart at (15, 0): full
+    red in page 1, black in page 0 (also while undrawn)."""
+    pages = []
+    for f in sorted(os.listdir(d)):
+        with Image.open(os.path.join(d, f)) as im:
+            if im.size == (h.W, h.H):
+                pages.append(1 if im.convert("RGB").getpixel((15, 0))
+                             == (255, 0, 0) else 0)
+    return pages
+
+
+class Keys(unittest.TestCase):
+    def test_key_waiting_at_the_start_ends_after_one_flip(self):
+        for keys in ("@0:Esc", "Esc"):
+            with self.subTest(keys=keys):
+                d = h.scratch_dir(self)
+                r = h.run("--keys", keys, "--frames", d, "--stats",
+                          "colchart")
+                self.assertEqual(r.returncode, 0, r.stderr)
+                pages = pages_shown(d)
+                # Page 0 until the one flip, then page 1 at most once: the
+                # program sets text mode as soon as the flip is done.
+                self.assertLessEqual(pages.count(1), 1, pages)
+                if 1 in pages:
+                    self.assertEqual(pages.index(1), len(pages) - 1, pages)
+                virtual = float(STATS.search(r.stderr).group(1))
+                self.assertLess(virtual, 0.2)
+
+    def test_exit_code_whatever_the_key(self):
+        cases = [("Enter", 0), ("Space", 0), ("q", 0), ("Q", 0), ("F1", 0),
+                 ("F12", 0), ("Up", 0), ("Del", 0), ("@0.5:x", 0),
+                 ("Ctrl-Break", 255)]
+        for keys, status in cases:
+            with self.subTest(keys=keys):
+                r = h.run("--keys", keys, "colchart")
+                self.assertEqual(r.returncode, status, r.stderr)
+
+    def test_no_key_coming_ends_the_wait(self):
+        r = h.run("--keys", "", "--time-limit", "60", "colchart")
+        self.assertEqual(r.returncode, 125, r.stderr)
+        self.assertRegex(r.stderr, r"^vgapc: .*key")
+        self.assertEqual(len(r.stderr.strip().splitlines()), 1)
+
+    def test_time_limit(self):
+        r = h.run("--keys", "@10:Esc", "--time-limit", "1.5", "colchart")
+        self.assertEqual(r.returncode, 124, r.stderr)
+        self.assertRegex(r.stderr, r"^vgapc: .*time limit")
+        self.assertEqual(len(r.stderr.strip().splitlines()), 1)
+
+
+class CommandLine(unittest.TestCase):
+    def test_bad_command_lines_are_refused(self):
+        cases = [
+            ([], "no program"),
+            (["--png"], "--png"),
+            (["--blend", "gamma", "colchart"], "--blend"),
+            (["--adapter", "herc", "colchart"], "--adapter"),
+            (["--time-limit", "soon", "colchart"], "--time-limit"),
+            (["--keys", "Enter,,Esc", "colchart"], "empty item"),
+            (["--keys", "a\\qb", "colchart"], "backslash"),
+            (["--nosuch", "colchart"], "--nosuch"),
+            (["rleview.com"], "unknown program"),
+            (["nosuch"], "unknown program"),
+            (["colchart.bat"], "unknown program"),
+            (["colchart", "x" * 126], "126"),
+        ]
+        for args, says in cases:
+            with self.subTest(args=args):
+                r = h.run(*args)
+                self.assertEqual(r.returncode, 2, r.stderr)
+                self.assertIn(says, r.stderr)
+                self.assertTrue(r.stderr.startswith("vgapc: "), r.stderr)
+                self.assertEqual(r.stdout, "")
+
+    def test_program_names_and_the_longest_tail(self):
+        # 125 characters after the leading blank fill the tail exactly.
+        for args in (["COLCHART.COM"], ["ColChart.exe"],
+                     ["colchart", "y" * 125], ["colchart", "a", "b" * 123]):
+            with self.subTest(args=args[0]):
+                r = h.run("--keys", "Esc", *args)
+                self.assertEqual(r.returncode, 0, r.stderr)
+
+    def test_help(self):
+        r = h.run("--help")
+        self.assertEqual(r.returncode, 0)
+        for word in ("--png", "--frames", "--keys", "--blend", "--stats",
+                     "--adapter", "--time-limit", "Ctrl-Break", "@"):
+            self.assertIn(word, r.stdout)
+
+    def test_unwritable_picture_is_a_failure(self):
+        png = os.path.join(h.scratch_dir(self), "no", "such", "dir", "c.png")
+        r = h.run("--keys", "@0.5:Esc", "--png", png, "colchart")
+        self.assertEqual(r.returncode, 1)
+        self.assertIn(png, r.stderr)
+
+    def test_stats(self):
+        r = h.run("--stats", "colchart")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        m = STATS.search(r.stderr)
+        self.assertIsNotNone(m, r.stderr)
+        virtual, frames = float(m.group(1)), int(m.group(2))
+        # A second of still screen before the automatic Enter, at 70.09
+        # frames a second.
+        self.assertGreater(virtual, 1.0)
+        self.assertLess(virtual, 2.0)
+        self.assertAlmostEqual(frames, virtual * 70.086, delta=3)
+
+
+if __name__ == "__main__":
+    h.take_vgapc_from_argv()
+    unittest.main()

@@ -1,0 +1,183 @@
+// vgapc: runs one of the programs on the emulated PC.
+#include <stdio.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "emu/machine.h"
+#include "vgapc/blend.h"
+#include "vgapc/key_script.h"
+#include "vgapc/options.h"
+#include "vgapc/perceived.h"
+#include "vgapc/png_writer.h"
+#include "vgapc/programs.h"
+
+namespace {
+
+constexpr int kExitOutputFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitTimeLimit = 124;
+constexpr int kExitKeyStarved = 125;
+constexpr int kExitBadAddress = 126;
+
+int usage_error(const std::string& message) {
+  fprintf(stderr, "vgapc: %s\nTry 'vgapc --help'.\n", message.c_str());
+  return kExitUsage;
+}
+
+// --frames: every graphics frame as it is shown. Stops at the first failure
+// and keeps its reason for the end of the run.
+class FrameFiles {
+ public:
+  explicit FrameFiles(const std::string& dir) : dir_(dir) {}
+
+  void frame_shown(const emu::Frame& f) {
+    if (!f.graphics || failed_) return;
+    if (f.rgb.size() != (size_t)f.width * f.height * 3) return;
+    char name[32];
+    snprintf(name, sizeof name, "/frame_%05llu.png",
+             (unsigned long long)written_);
+    std::vector<uint8_t> rgb = vgapc::frame_rgb8(f);
+    if (!vgapc::write_png(dir_ + name, f.width, f.height, rgb.data(),
+                          &error_)) {
+      failed_ = true;
+      return;
+    }
+    written_++;
+  }
+
+  bool failed() const { return failed_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string dir_;
+  uint64_t written_ = 0;
+  bool failed_ = false;
+  std::string error_;
+};
+
+double seconds(emu::Time t) { return (double)t / (double)emu::kSecond; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vgapc::Options o;
+  std::string error;
+  if (!vgapc::parse_options(argc, argv, &o, &error)) return usage_error(error);
+  if (o.help) {
+    fputs(vgapc::usage_text().c_str(), stdout);
+    return 0;
+  }
+  const vgapc::Program* program = vgapc::find_program(o.program);
+  if (!program) return usage_error("unknown program: " + o.program);
+  std::string tail;
+  if (!vgapc::build_command_tail(o.args, &tail, &error))
+    return usage_error(error);
+  std::vector<emu::Key> keys;
+  if (o.keys_given && !vgapc::parse_key_script(o.keys, &keys, &error))
+    return usage_error(error);
+  if (!o.frames_dir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(o.frames_dir, ec);
+    if (ec || !std::filesystem::is_directory(o.frames_dir))
+      return usage_error("cannot make the directory " + o.frames_dir + ": " +
+                         (ec ? ec.message() : "a file has that name"));
+  }
+
+  emu::Machine m;
+  m.power_on();
+  m.set_time_limit(m.now() + o.time_limit);
+  m.bios.set_adapter(o.adapter);
+  if (o.keys_given) {
+    for (const emu::Key& k : keys) m.keys.push(k);
+  } else {
+    m.keys.set_auto_enter(true);
+  }
+
+  vgapc::PerceivedPicture perceived(o.blend);
+  FrameFiles frame_files(o.frames_dir);
+  uint64_t frames_shown = 0;
+  m.vga.set_frame_sink([&](const emu::Frame& f) {
+    frames_shown++;
+    if (!o.png.empty()) perceived.frame_shown(f);
+    if (!o.frames_dir.empty()) frame_files.frame_shown(f);
+  });
+  if (!o.png.empty())
+    m.on_key_consumed = [&] { perceived.key_consumed(m.vga.graphics_mode()); };
+  m.mirror.set_sink([](const std::string& text) {
+    fwrite(text.data(), 1, text.size(), stdout);
+    fflush(stdout);
+  });
+
+  program->reset();
+  emu::Time start = m.now();
+  auto wall_start = std::chrono::steady_clock::now();
+  emu::RunResult result = emu::run_program(m, program->entry, tail.c_str());
+  double wall = std::chrono::duration<double>(
+                    std::chrono::steady_clock::now() - wall_start)
+                    .count();
+  fflush(stdout);
+
+  int status = result.exit_code;
+  switch (result.stop) {
+    case emu::Stop::kExit:
+      break;
+    case emu::Stop::kTimeLimit:
+      fprintf(stderr,
+              "vgapc: stopped: the program ran past the time limit of %g s "
+              "of virtual time\n",
+              seconds(o.time_limit));
+      status = kExitTimeLimit;
+      break;
+    case emu::Stop::kKeyStarved:
+      fprintf(stderr,
+              "vgapc: stopped: the program waits for a key and no more keys "
+              "will come\n");
+      status = kExitKeyStarved;
+      break;
+    case emu::Stop::kBadAddress:
+      fprintf(stderr,
+              "vgapc: stopped: the program passed control to an address "
+              "where no code lives\n");
+      status = kExitBadAddress;
+      break;
+  }
+
+  if (o.stats) {
+    double virt = seconds(m.now() - start);
+    fprintf(stderr,
+            "vgapc: %.6f s virtual, %llu frames, %.6f s wall, %.2f virtual s "
+            "per wall s\n",
+            virt, (unsigned long long)frames_shown, wall,
+            wall > 0 ? virt / wall : 0.0);
+  }
+
+  bool outputs_ok = true;
+  if (frame_files.failed()) {
+    fprintf(stderr, "vgapc: %s\n", frame_files.error().c_str());
+    outputs_ok = false;
+  }
+  if (!o.png.empty()) {
+    vgapc::Picture p;
+    if (!perceived.picture(&p)) {
+      fprintf(stderr,
+              "vgapc: %s not written: the program showed no two graphics "
+              "frames\n",
+              o.png.c_str());
+      outputs_ok = false;
+    } else if (!vgapc::write_png(o.png, p.width, p.height, p.rgb.data(),
+                                 &error)) {
+      fprintf(stderr, "vgapc: %s\n", error.c_str());
+      outputs_ok = false;
+    }
+  }
+  if (!outputs_ok) {
+    if (result.stop == emu::Stop::kExit)
+      fprintf(stderr, "vgapc: (the program's exit code was %d)\n", status);
+    return kExitOutputFailed;
+  }
+  return status;
+}

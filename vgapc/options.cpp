@@ -1,0 +1,209 @@
+#include "vgapc/options.h"
+
+#include <string.h>
+
+#include "vgapc/programs.h"
+
+namespace vgapc {
+
+namespace {
+
+// "--name=value" or "--name value": the value, or false if it is missing.
+bool take_value(int argc, char** argv, int* i, const char* name,
+                std::string* value, std::string* error) {
+  const char* arg = argv[*i];
+  size_t n = strlen(name);
+  if (arg[n] == '=') {
+    *value = arg + n + 1;
+    return true;
+  }
+  if (*i + 1 >= argc) {
+    *error = std::string("option ") + name + " needs a value";
+    return false;
+  }
+  *value = argv[++*i];
+  return true;
+}
+
+// The option name of argv[i] without any "=value".
+std::string option_name(const char* arg) {
+  const char* eq = strchr(arg, '=');
+  return eq ? std::string(arg, eq - arg) : std::string(arg);
+}
+
+bool parse_blend(const std::string& v, BlendKind* b) {
+  if (v == "linear") *b = BlendKind::kLinear;
+  else if (v == "mean") *b = BlendKind::kMean;
+  else return false;
+  return true;
+}
+
+bool parse_adapter(const std::string& v, emu::Adapter* a) {
+  if (v == "vga") *a = emu::Adapter::kVga;
+  else if (v == "ega") *a = emu::Adapter::kEga;
+  else if (v == "cga") *a = emu::Adapter::kCga;
+  else if (v == "mda") *a = emu::Adapter::kMda;
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+bool parse_seconds(const std::string& s, emu::Time* t) {
+  size_t i = 0;
+  unsigned __int128 whole = 0;
+  bool digits = false;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; i++) {
+    whole = whole * 10 + (unsigned)(s[i] - '0');
+    if (whole > emu::kNever / emu::kSecond) return false;
+    digits = true;
+  }
+  emu::Time frac = 0, unit = emu::kSecond;
+  if (i < s.size() && s[i] == '.') {
+    for (i++; i < s.size() && s[i] >= '0' && s[i] <= '9'; i++) {
+      unit /= 10;  // digits below a picosecond do not count
+      frac += (emu::Time)(s[i] - '0') * unit;
+      digits = true;
+    }
+  }
+  if (!digits || i != s.size()) return false;
+  unsigned __int128 total = whole * emu::kSecond + frac;
+  if (total >= emu::kNever) return false;
+  *t = (emu::Time)total;
+  return true;
+}
+
+bool build_command_tail(const std::vector<std::string>& args,
+                        std::string* tail, std::string* error) {
+  std::string t;
+  for (const std::string& a : args) t += " " + a;
+  if (t.size() > kMaxTail) {
+    *error = "the arguments make a command tail of " +
+             std::to_string(t.size()) + " characters; DOS takes at most " +
+             std::to_string(kMaxTail);
+    return false;
+  }
+  // A carriage return ends the tail in the program prefix.
+  if (t.find('\r') != std::string::npos) {
+    *error = "an argument holds a carriage return, which DOS cannot pass on";
+    return false;
+  }
+  *tail = t;
+  return true;
+}
+
+bool parse_options(int argc, char** argv, Options* o, std::string* error) {
+  int i = 1;
+  for (; i < argc; i++) {
+    const char* arg = argv[i];
+    if (strcmp(arg, "--") == 0) {
+      i++;
+      break;
+    }
+    if (arg[0] != '-' || arg[1] == 0) break;  // the program's name
+    std::string name = option_name(arg);
+    std::string v;
+    bool flag = name == "--help" || name == "-h" || name == "--stats";
+    if (flag && name.size() != strlen(arg)) {
+      *error = "option " + name + " takes no value";
+      return false;
+    }
+    if (name == "--help" || name == "-h") {
+      o->help = true;
+    } else if (name == "--stats") {
+      o->stats = true;
+    } else if (name == "--png") {
+      if (!take_value(argc, argv, &i, "--png", &o->png, error)) return false;
+      if (o->png.empty()) {
+        *error = "option --png needs a file name";
+        return false;
+      }
+    } else if (name == "--frames") {
+      if (!take_value(argc, argv, &i, "--frames", &o->frames_dir, error))
+        return false;
+      if (o->frames_dir.empty()) {
+        *error = "option --frames needs a directory";
+        return false;
+      }
+    } else if (name == "--keys") {
+      if (!take_value(argc, argv, &i, "--keys", &o->keys, error)) return false;
+      o->keys_given = true;
+    } else if (name == "--blend") {
+      if (!take_value(argc, argv, &i, "--blend", &v, error)) return false;
+      if (!parse_blend(v, &o->blend)) {
+        *error = "--blend takes mean or linear, not \"" + v + "\"";
+        return false;
+      }
+    } else if (name == "--adapter") {
+      if (!take_value(argc, argv, &i, "--adapter", &v, error)) return false;
+      if (!parse_adapter(v, &o->adapter)) {
+        *error = "--adapter takes vga, ega, cga or mda, not \"" + v + "\"";
+        return false;
+      }
+    } else if (name == "--time-limit") {
+      if (!take_value(argc, argv, &i, "--time-limit", &v, error)) return false;
+      if (!parse_seconds(v, &o->time_limit) || o->time_limit == 0) {
+        *error = "--time-limit takes a number of seconds above 0, not \"" +
+                 v + "\"";
+        return false;
+      }
+    } else {
+      *error = "unknown option " + name;
+      return false;
+    }
+  }
+  if (o->help) return true;
+  if (i >= argc) {
+    *error = "no program given";
+    return false;
+  }
+  o->program = argv[i++];
+  for (; i < argc; i++) o->args.push_back(argv[i]);
+  return true;
+}
+
+std::string usage_text() {
+  std::string names;
+  for (const Program& p : programs()) names += std::string(" ") + p.name;
+  return
+      "Usage: vgapc [OPTIONS] PROGRAM [ARGUMENTS...]\n"
+      "\n"
+      "Runs a DOS program on an emulated PC with a VGA. ARGUMENTS become the\n"
+      "program's DOS command tail. The text screen goes to standard output.\n"
+      "\n"
+      "Programs:" + names + " (any case, with or without .COM or .EXE)\n"
+      "\n"
+      "Options:\n"
+      "  --png FILE          write the perceived picture: the mean light of\n"
+      "                      the last two graphics frames, taken when the\n"
+      "                      program reads a key in a graphics mode (the last\n"
+      "                      time wins), or at the end if it never did\n"
+      "  --blend linear|mean how the two frames mix: linear (default) averages\n"
+      "                      in linear light, mean averages the sRGB values\n"
+      "  --frames DIR        write every graphics frame as DIR/frame_NNNNN.png\n"
+      "  --keys LIST         type these keys (see below) instead of pressing\n"
+      "                      Enter by itself once the screen stands still\n"
+      "  --time-limit SECS   stop after this much virtual time (default 3600)\n"
+      "  --adapter vga|ega|cga|mda\n"
+      "                      the display adapter that the BIOS reports\n"
+      "  --stats             report virtual and wall time on standard error\n"
+      "  --help              show this text\n"
+      "\n"
+      "Keys: items separated by commas. An item is a key name, or text typed\n"
+      "character by character (printable ASCII). Key names (case ignored):\n"
+      "  Enter Esc Space Tab Backspace F1..F12 Up Down Left Right Home End\n"
+      "  PgUp PgDn Ins Del Ctrl-C Ctrl-Break\n"
+      "A backslash escapes a comma, a backslash or an @. An item that is a\n"
+      "key name is that key; to type such a word, split it (E,nd).\n"
+      "Each key is struck when the program next asks for one. @SECS:ITEM\n"
+      "strikes the item at that virtual time instead (text: one character\n"
+      "every 20 ms from then); timed items must come in time order.\n"
+      "Example: --keys 'PIC.TGA,Enter,@30:Esc'\n"
+      "\n"
+      "Exit status: the program's exit code; 1 if an output file could not\n"
+      "be written; 2 for a bad command line; 124 when the time limit is\n"
+      "reached; 125 when the program waits for a key that never comes; 126\n"
+      "when the program passes control to an address where no code lives.\n";
+}
+
+}  // namespace vgapc

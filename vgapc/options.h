@@ -1,0 +1,46 @@
+// The command line of vgapc.
+#ifndef VGAPC_OPTIONS_H
+#define VGAPC_OPTIONS_H
+
+#include <string>
+#include <vector>
+
+#include "emu/bios.h"
+#include "emu/clock.h"
+#include "vgapc/blend.h"
+
+namespace vgapc {
+
+struct Options {
+  std::string png;          // --png: the perceived picture
+  std::string frames_dir;   // --frames: every graphics frame
+  bool keys_given = false;  // --keys: without it, Enter comes by itself
+  std::string keys;
+  BlendKind blend = BlendKind::kLinear;
+  emu::Adapter adapter = emu::Adapter::kVga;
+  emu::Time time_limit = 3600 * emu::kSecond;
+  bool stats = false;
+  bool help = false;
+  std::string program;
+  std::vector<std::string> args;
+};
+
+// Parses argv; on failure returns false with a one-line reason in *error.
+bool parse_options(int argc, char** argv, Options* o, std::string* error);
+
+// The text of --help.
+std::string usage_text();
+
+// A decimal count of seconds ("5", "0.25") as virtual time, exactly.
+bool parse_seconds(const std::string& s, emu::Time* t);
+
+// The DOS command tail for the program's arguments: joined by single blanks
+// after a leading blank, as DOS hands it over; empty without arguments.
+bool build_command_tail(const std::vector<std::string>& args,
+                        std::string* tail, std::string* error);
+
+constexpr size_t kMaxTail = 126;  // what the program prefix holds
+
+}  // namespace vgapc
+
+#endif

@@ -1,0 +1,51 @@
+// Follows the frames shown and keeps the perceived picture for --png.
+//
+// The picture is the mix of the last two graphics frames. It is taken when
+// the program reads a key while the screen shows a graphics mode (the last
+// two frames shown are graphics frames), since that is what the user looked
+// at when pressing it; the last such moment wins. A run in which that never
+// happens gets the mix of the last two graphics frames seen.
+#ifndef VGAPC_PERCEIVED_H
+#define VGAPC_PERCEIVED_H
+
+#include <stdint.h>
+#include <vector>
+
+#include "emu/frame.h"
+#include "vgapc/blend.h"
+
+namespace vgapc {
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;  // 8 bits a channel, rows top down
+};
+
+class PerceivedPicture {
+ public:
+  explicit PerceivedPicture(BlendKind kind) : blend_(kind) {}
+
+  void frame_shown(const emu::Frame& f);
+  // The program took a key out of the BIOS buffer; `graphics_mode` tells
+  // whether the VGA is in a graphics mode now.
+  void key_consumed(bool graphics_mode);
+
+  // The picture to write; false if no two graphics frames were ever shown.
+  bool picture(Picture* p) const;
+
+ private:
+  bool have_pair() const;
+  Picture mix() const;
+
+  Blend blend_;
+  emu::Frame graphics_[2];  // the last two graphics frames, older first
+  int graphics_held_ = 0;
+  int graphics_run_ = 0;    // graphics frames at the end of the stream
+  bool taken_ = false;
+  Picture taken_picture_;
+};
+
+}  // namespace vgapc
+
+#endif

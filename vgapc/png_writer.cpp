@@ -1,0 +1,83 @@
+#include "vgapc/png_writer.h"
+
+#include <errno.h>
+#include <png.h>
+#include <stdio.h>
+#include <string.h>
+
+namespace vgapc {
+
+namespace {
+
+struct ErrorText {
+  char text[200] = "";
+};
+
+void on_png_error(png_structp png, png_const_charp message) {
+  ErrorText* e = (ErrorText*)png_get_error_ptr(png);
+  snprintf(e->text, sizeof e->text, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void on_png_warning(png_structp, png_const_charp) {}
+
+// libpng unwinds with longjmp: nothing here may need a destructor.
+bool encode(FILE* f, int width, int height, const uint8_t* rgb,
+            ErrorText* e) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, e,
+                                            on_png_error, on_png_warning);
+  if (!png) {
+    snprintf(e->text, sizeof e->text, "out of memory");
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    if (!info) snprintf(e->text, sizeof e->text, "out of memory");
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // DAC levels are taken as sRGB, as a monitor of the time showed them.
+  png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+  png_write_info(png, info);
+  for (int y = 0; y < height; y++)
+    png_write_row(png, (png_const_bytep)(rgb + (size_t)y * width * 3));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+bool write_png(const std::string& path, int width, int height,
+               const uint8_t* rgb, std::string* error) {
+  if (width <= 0 || height <= 0) {
+    *error = "cannot write " + path + ": the picture is empty";
+    return false;
+  }
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) {
+    *error = "cannot write " + path + ": " + strerror(errno);
+    return false;
+  }
+  ErrorText e;
+  bool ok = encode(f, width, height, rgb, &e);
+  if (fflush(f) != 0 && ok) {
+    snprintf(e.text, sizeof e.text, "%s", strerror(errno));
+    ok = false;
+  }
+  if (fclose(f) != 0 && ok) {
+    snprintf(e.text, sizeof e.text, "%s", strerror(errno));
+    ok = false;
+  }
+  if (!ok) {
+    *error = "cannot write " + path + ": " + e.text;
+    remove(path.c_str());  // no truncated picture left behind
+  }
+  return ok;
+}
+
+}  // namespace vgapc

@@ -1,0 +1,57 @@
+#include "vgapc/programs.h"
+
+#include <string.h>
+#include <strings.h>
+
+#include "colchart/colchart.h"
+#include "dualpage/dualpage.h"
+#include "hueblend/fieldvga/fieldvga.h"
+#include "hueblend/hueblend.h"
+#include "runtime/conio.h"
+#include "runtime/crt.h"
+#include "runtime/cstart.h"
+#include "runtime/system.h"
+
+namespace vgapc {
+
+namespace {
+
+void reset_colchart() {
+  rt::state = rt::State();
+  crt::state = crt::State();
+  dualpage::state = dualpage::State();
+  colchart::state = colchart::State();
+}
+
+void reset_hueblend() {
+  cstart::state = cstart::State();
+  conio::state = conio::State();
+  hueblend::state = hueblend::State();
+  fieldvga::state = fieldvga::State();
+}
+
+bool ends_with(const std::string& s, const char* suffix) {
+  size_t n = strlen(suffix);
+  return s.size() > n && strcasecmp(s.c_str() + s.size() - n, suffix) == 0;
+}
+
+}  // namespace
+
+const std::vector<Program>& programs() {
+  static const std::vector<Program> table = {
+      {"colchart", colchart::Main, reset_colchart},
+      {"hueblend", hueblend::start, reset_hueblend},
+  };
+  return table;
+}
+
+const Program* find_program(const std::string& name) {
+  std::string base = name;
+  if (ends_with(base, ".com") || ends_with(base, ".exe"))
+    base.resize(base.size() - 4);
+  for (const Program& p : programs())
+    if (strcasecmp(base.c_str(), p.name) == 0) return &p;
+  return nullptr;
+}
+
+}  // namespace vgapc
