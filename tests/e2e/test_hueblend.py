@@ -21,6 +21,8 @@ import unittest
 
 from PIL import Image
 
+from vgapc_harness import decode, encode, to_8bit
+
 VGAPC = None
 HERE = os.path.dirname(os.path.abspath(__file__))
 SAMPLE = os.path.join(HERE, "..", "..", "samples", "logo.tga")
@@ -91,20 +93,6 @@ def dithered_levels(x, y, red, green, blue):
 
     return level(red, phase == 0), level(green, phase == 1), level(blue,
                                                                    phase == 1)
-
-
-def to_8bit(v6):
-    return round(v6 * 255 / 63)
-
-
-def decode(c8):
-    c = c8 / 255
-    return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
-
-
-def encode(lin):
-    c = 12.92 * lin if lin <= 0.0031308 else 1.055 * lin ** (1 / 2.4) - 0.055
-    return math.floor(c * 255 + 0.5)
 
 
 def at_full_brightness(v6):
