@@ -10,7 +10,6 @@ this script.
 Run: python3 test_hueblend.py PATH_TO_VGAPC
 """
 
-import math
 import os
 import random
 import re
