@@ -22,6 +22,12 @@ constexpr uint8_t kColourText = 3;
 constexpr uint8_t kMonoText = 7;
 constexpr uint8_t kTextAttribute = 0x07;  // teletype colour in graphics modes
 constexpr uint8_t kCtrlC = 0x03;
+constexpr uint8_t kSetCursor = 0x02;
+constexpr uint8_t kGetCursor = 0x03;
+constexpr uint8_t kWriteCharOnly = 0x0A;
+constexpr uint8_t kBackspace = 0x08;
+constexpr uint8_t kEnter = 0x0D;
+constexpr uint8_t kEsc = 0x1B;
 
 // The BIOS keyboard handler calls int 1Bh on Ctrl-Break, then puts 0000h in
 // the key buffer.
@@ -60,6 +66,39 @@ void Teletype(uint8_t c) {
   r.al = c;
   r.bh = state.ActivePage;
   r.bl = kTextAttribute;
+  pc::intcall(kVideoInt, r);
+}
+
+// Takes the last echoed character off the screen: the cursor goes back one
+// cell, to the end of the row above at the left edge, and that cell is
+// blanked without moving the cursor again.
+void EraseBack() {
+  pc::Regs r = {};
+  r.ah = kGetMode;
+  pc::intcall(kVideoInt, r);
+  uint8_t columns = r.ah;
+  r = {};
+  r.ah = kGetCursor;
+  r.bh = state.ActivePage;
+  pc::intcall(kVideoInt, r);
+  uint8_t row = r.dh, column = r.dl;
+  if (column > 0) {
+    column--;
+  } else if (row > 0) {
+    row--;
+    column = (uint8_t)(columns - 1);
+  }
+  r = {};
+  r.ah = kSetCursor;
+  r.bh = state.ActivePage;
+  r.dh = row;
+  r.dl = column;
+  pc::intcall(kVideoInt, r);
+  r = {};
+  r.ah = kWriteCharOnly;
+  r.al = ' ';
+  r.bh = state.ActivePage;
+  r.cx = 1;
   pc::intcall(kVideoInt, r);
 }
 
@@ -123,6 +162,33 @@ uint8_t ReadKey() {
   if (ascii == 0) state.ScanCode = (uint8_t)(key >> 8);
   if (ascii == kCtrlC) state.BreakHit = true;
   return ascii;
+}
+
+void ReadLn(rt::String& line) {
+  line.Length = 0;
+  for (;;) {
+    uint8_t c = ReadKey();  // Ctrl-C and Ctrl-Break end the program here
+    if (c == 0) {
+      if (state.ScanCode) ReadKey();  // an extended key goes whole
+    } else if (c == kEnter) {
+      Teletype('\r');
+      Teletype('\n');
+      return;
+    } else if (c == kBackspace) {
+      if (line.Length) {
+        line.Length--;
+        EraseBack();
+      }
+    } else if (c == kEsc) {
+      while (line.Length) {
+        line.Length--;
+        EraseBack();
+      }
+    } else if (c >= ' ' && line.Length < kLineMax) {
+      line.Chars[line.Length++] = (char)c;
+      Teletype(c);
+    }
+  }
 }
 
 void TextMode(uint8_t mode) {

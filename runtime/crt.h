@@ -9,7 +9,12 @@
 
 #include <stdint.h>
 
+#include "runtime/strings.h"
+
 namespace crt {
+
+// The most characters a typed line holds.
+constexpr uint8_t kLineMax = 126;
 
 struct State {
   uint8_t ActivePage = 0;  // display page that text goes to
@@ -38,6 +43,12 @@ bool KeyPressed();
 // Waits for a key. An extended key gives 0 and, on the next call, its scan
 // code.
 uint8_t ReadKey();
+
+// One typed line into `line`, echoed at the cursor: Backspace deletes the
+// last character, Esc clears the line, Enter ends it (echoed as CR LF).
+// Characters past kLineMax, control characters and extended keys are
+// dropped.
+void ReadLn(rt::String& line);
 
 // Sets a video mode through the BIOS (the mode set clears the screen).
 void TextMode(uint8_t mode);

@@ -7,9 +7,12 @@
 #include "dualpage/dualpage.h"
 #include "hueblend/fieldvga/fieldvga.h"
 #include "hueblend/hueblend.h"
+#include "rleview/rleview.h"
 #include "runtime/conio.h"
 #include "runtime/crt.h"
 #include "runtime/cstart.h"
+#include "runtime/files.h"
+#include "runtime/heap.h"
 #include "runtime/system.h"
 
 namespace vgapc {
@@ -21,6 +24,15 @@ void reset_colchart() {
   crt::state = crt::State();
   dualpage::state = dualpage::State();
   colchart::state = colchart::State();
+}
+
+void reset_rleview() {
+  rt::state = rt::State();
+  rt::heap = rt::HeapState();
+  rt::files = rt::FileState();
+  crt::state = crt::State();
+  dualpage::state = dualpage::State();
+  rleview::state = rleview::State();
 }
 
 void reset_hueblend() {
@@ -41,6 +53,7 @@ const std::vector<Program>& programs() {
   static const std::vector<Program> table = {
       {"colchart", colchart::Main, reset_colchart},
       {"hueblend", hueblend::start, reset_hueblend},
+      {"rleview", rleview::Main, reset_rleview},
   };
   return table;
 }

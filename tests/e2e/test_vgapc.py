@@ -74,7 +74,6 @@ class CommandLine(unittest.TestCase):
             (["--keys", "Enter,,Esc", "colchart"], "empty item"),
             (["--keys", "a\\qb", "colchart"], "backslash"),
             (["--nosuch", "colchart"], "--nosuch"),
-            (["rleview.com"], "unknown program"),
             (["nosuch"], "unknown program"),
             (["colchart.bat"], "unknown program"),
             (["colchart", "x" * 126], "126"),
