@@ -161,17 +161,16 @@ class Pages(unittest.TestCase):
                         out.append(os.path.join(captures, f))
                 return out
 
-            # Enter for "Press Any Key", again only if the screen stayed in
-            # text mode for a while (a key before the wait is discarded).
+            # Enter for "Press Any Key", again every 3 s until a page shows:
+            # an Enter before the wait is discarded, one during the drawing
+            # is thrown away. A capture's size cannot tell the text screen
+            # from the picture (both come as 320 x 200 from load_capture).
             end = time.monotonic() + 20
-            graphics = False
-            while not graphics and time.monotonic() < end:
-                x.key(win, "Return")
-                wait = time.monotonic() + 3
-                while not graphics and time.monotonic() < wait:
-                    graphics = any(dosbox.load_capture(f) is not None
-                                   for f in new_captures())
+            enter_at = time.monotonic()
             while time.monotonic() < end and proc.poll() is None:
+                if not seen and time.monotonic() >= enter_at:
+                    x.key(win, "Return")
+                    enter_at = time.monotonic() + 3
                 for f in new_captures():
                     pic = dosbox.load_capture(f)
                     if pic in pages:
