@@ -97,24 +97,22 @@ void program_registers(BiosPorts& p, const ModeTables& t, uint16_t crtc) {
   p.out(kAttrPort, kAttrPaletteSource);
 }
 
-// Clears display memory through the CPU window in the new mode's addressing.
-// Returns the bytes written.
+// Clears display memory through the CPU window in the new mode's addressing,
+// byte by byte as the CPU would, all at the time the clear starts: the mode
+// set charges their time afterwards. Returns the bytes written.
 uint32_t clear_memory(Machine& m, uint8_t mode) {
   switch (mode) {
     case 0x03:
       // 16K words of blank, light grey on black.
-      for (uint32_t i = 0; i < 0x8000; i += 2) {
-        m.write8(0xB8000 + i, 0x20);
-        m.write8(0xB8000 + i + 1, 0x07);
-      }
+      m.vga.fill(0xB8000, 0x8000, 0x0720, m.now());
       return 0x8000;
     case 0x12:
       // Planar, Map Mask 0Fh: every plane at once.
-      for (uint32_t i = 0; i < 40960; i++) m.write8(0xA0000 + i, 0);
+      m.vga.fill(0xA0000, 40960, 0x0000, m.now());
       return 40960;
     case 0x13:
       // Chain 4 reaches only the plane offsets that are multiples of 4.
-      for (uint32_t i = 0; i < 0x10000; i++) m.write8(0xA0000 + i, 0);
+      m.vga.fill(0xA0000, 0x10000, 0x0000, m.now());
       return 0x10000;
   }
   return 0;

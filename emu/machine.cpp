@@ -22,6 +22,7 @@ void Machine::power_on() {
   now_ = 0;
   if_ = true;
   pit = Pit();
+  timer_due_ = 0;
   pic = Pic();
   space.clear();
   for (int n = 0; n < 256; n++) set_vector(n, rom::kIret);
@@ -43,6 +44,7 @@ uint8_t Machine::io_in(uint16_t port) {
   if (pic.claims_port(port)) return pic.in(port, now_);
   if (pit.claims_port(port)) {
     if (pit.take_edges(now_)) pic.raise_irq0();
+    timer_due_ = 0;
     return pit.in(port, now_);
   }
   return 0xFF;  // nothing answers: the bus floats high
@@ -57,6 +59,7 @@ void Machine::io_out(uint16_t port, uint8_t value) {
     // Edges before the write belong to the old count.
     if (pit.take_edges(now_)) pic.raise_irq0();
     pit.out(port, value, now_);
+    timer_due_ = 0;
   }
 }
 
@@ -98,14 +101,14 @@ uint8_t Machine::port_in(uint16_t port) {
   if (port == poll_port_ && now_ == poll_end_) skip_polls();
   uint8_t v = io_in(port);
   if (port_trace) port_trace(port, v, false, now_);
-  bool status = vga.is_input_status_port(port);
-  Time stable = status ? vga.status_stable_until(now_) : 0;
-  advance(kIoCost);
-  if (status) {
+  if (vga.is_input_status_port(port)) {
+    Time stable = vga.status_stable_until(now_);
+    advance(kIoCost);
     poll_port_ = port;
     poll_end_ = now_;
     poll_stable_until_ = stable;
   } else {
+    advance(kIoCost);
     poll_port_ = 0;
   }
   return v;
@@ -257,15 +260,25 @@ void Machine::advance(Time dt) {
   catch_up();
 }
 
+// After every platform call, so each step tests first whether there is
+// anything to do.
 void Machine::catch_up() {
   if (now_ > time_limit_) stop(Stop::kTimeLimit, 0);
   vga.sync(now_);
-  if (pit.take_edges(now_)) pic.raise_irq0();
-  keys.sync(*this);
-  deliver_interrupts();
+  if (now_ >= timer_due_) take_timer_edges();
+  if (keys.next_timed() <= now_) keys.sync(*this);
+  if (if_ && pic.irq0_deliverable()) deliver_interrupts();
 }
 
-void Machine::key_request() { keys.on_key_request(*this); }
+void Machine::take_timer_edges() {
+  if (pit.take_edges(now_)) pic.raise_irq0();
+  timer_due_ = pit.next_edge(now_);
+}
+
+void Machine::key_request() {
+  mirror.key_requested(*this);
+  keys.on_key_request(*this);
+}
 
 void Machine::wait_for_key() {
   bool saved = if_;

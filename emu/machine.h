@@ -129,6 +129,7 @@ class Machine {
 
  private:
   void catch_up();
+  void take_timer_edges();
   void skip_polls();
   void deliver_interrupts();
   bool run_rom(pc::FarAddr a, pc::Regs& r);
@@ -137,6 +138,9 @@ class Machine {
   Time now_ = 0;
   Time time_limit_ = kNever;
   bool if_ = true;
+  // No timer edge comes before this time, unless the timer is programmed
+  // (a port cycle to it sets this to 0).
+  Time timer_due_ = 0;
   // The last Input Status 1 read, for skip_polls.
   uint16_t poll_port_ = 0;
   Time poll_end_ = 0;

@@ -133,8 +133,11 @@ struct Vga::Impl {
     if (sink) sink(f);
   }
 
+  // A register write has been stored; what it affects hears of it. The
+  // scan setup is still the old one here, as rows put off need.
   void apply(uint8_t effect, Time now) {
     if (effect & vga::kPicture) {
+      scanout.settle(setup, mem);
       generation++;
       register_generation++;
     }
@@ -147,21 +150,25 @@ struct Vga::Impl {
     }
   }
 
-  // A DAC entry changed: the scan-out reads the DAC as it goes, so only
-  // the frame cache needs to know.
-  void dac_changed(Time now) {
+  // DAC entry `i` changed: the scan-out reads the DAC as it goes, so only
+  // the frame cache and the rows put off need to know.
+  void dac_changed(uint8_t i, Time now) {
+    scanout.dac_changed(i, dac.packed[i]);
     generation++;
     last_change = now;
   }
   // The pixel mask changed: it is part of the scan setup.
   void pixel_mask_changed(Time now) {
+    scanout.settle(setup, mem);
     generation++;
     register_generation++;
     last_change = now;
   }
 };
 
-Vga::Vga() : impl_(new Impl(&line_due_, &window_base_, &window_size_)) {}
+Vga::Vga() : impl_(new Impl(&line_due_, &window_base_, &window_size_)) {
+  status_port_ = impl_->crtc_base() | kInputStatus1;
+}
 Vga::~Vga() { delete impl_; }
 
 uint8_t Vga::in(uint16_t port, Time now) {
@@ -202,6 +209,7 @@ void Vga::out(uint16_t port, uint8_t value, Time now) {
     case kAttributeAddressData: v.apply(v.ac.write(value), now); return;
     case kMiscOutputWrite:
       v.apply(vga::store(v.misc_output, value, kMiscOutputSpec), now);
+      status_port_ = v.crtc_base() | kInputStatus1;
       return;
     case kSequencerIndex: v.seq.write_index(value); return;
     case kSequencerData: v.apply(v.seq.write_data(value), now); return;
@@ -210,9 +218,11 @@ void Vga::out(uint16_t port, uint8_t value, Time now) {
       return;
     case kDacReadIndex: v.dac.set_read_index(value); return;
     case kDacWriteIndex: v.dac.set_write_index(value); return;
-    case kDacData:
-      if (v.dac.write_data(value)) v.dac_changed(now);
+    case kDacData: {
+      uint8_t entry = v.dac.write_index;  // the entry that a third byte sets
+      if (v.dac.write_data(value)) v.dac_changed(entry, now);
       return;
+    }
     case kGraphicsIndex: v.gc.write_index(value); return;
     case kGraphicsData:
       v.apply(v.gc.write_data(value), now);
@@ -239,7 +249,26 @@ void Vga::write(uint32_t linear, uint8_t value, Time now) {
   Impl& v = *impl_;
   now = v.catch_up(now);
   if (!claims_memory(linear)) return;
+  v.scanout.settle(v.setup, v.mem);
   if (v.mem.write(linear - window_base_, value, v.seq, v.gc)) {
+    v.generation++;
+    v.last_change = now;
+  }
+}
+
+void Vga::fill(uint32_t linear, uint32_t count, uint16_t pattern, Time now) {
+  Impl& v = *impl_;
+  now = v.catch_up(now);
+  // The part of [linear, linear + count) that the memory map decodes.
+  uint64_t from = linear, to = (uint64_t)linear + count;
+  if (from < window_base_) from = window_base_;
+  uint64_t window_end = (uint64_t)window_base_ + window_size_;
+  if (to > window_end) to = window_end;
+  if (from >= to) return;
+  v.scanout.settle(v.setup, v.mem);
+  // The window starts at an even address: offsets keep the parity.
+  if (v.mem.fill((uint32_t)(from - window_base_), (uint32_t)(to - from),
+                 pattern, v.seq, v.gc)) {
     v.generation++;
     v.last_change = now;
   }
@@ -271,6 +300,7 @@ Time Vga::last_change() const { return impl_->last_change; }
 void Vga::note_mode_set(Time now) {
   Impl& v = *impl_;
   now = v.catch_up(now);
+  v.scanout.settle(v.setup, v.mem);
   v.generation++;
   v.register_generation++;
   v.last_change = now;
@@ -278,6 +308,16 @@ void Vga::note_mode_set(Time now) {
 
 void Vga::set_frame_sink(FrameSink sink) { impl_->sink = std::move(sink); }
 uint64_t Vga::frames_finished() const { return impl_->frames_finished; }
+void Vga::set_pixels_on_demand(bool on) {
+  Impl& v = *impl_;
+  v.scanout.settle(v.setup, v.mem);  // rows put off so far get their pixels
+  v.scanout.set_on_demand(on);
+}
+
+const Frame* Vga::recent_graphics_frame(int back) {
+  Impl& v = *impl_;
+  return v.scanout.recent(back, v.setup, v.mem);
+}
 
 const uint8_t* Vga::plane(int i) const { return impl_->mem.plane[i & 3]; }
 uint8_t Vga::misc_output() const { return impl_->misc_output; }
@@ -313,10 +353,6 @@ Time Vga::status_stable_until(Time now) {
   Impl& v = *impl_;
   now = v.catch_up(now);
   return v.beam.status_stable_until(now);
-}
-
-bool Vga::is_input_status_port(uint16_t port) const {
-  return port == (impl_->crtc_base() | kInputStatus1);
 }
 
 }  // namespace emu

@@ -35,6 +35,10 @@ class Vga {
   }
   uint8_t read(uint32_t linear, Time now);
   void write(uint32_t linear, uint8_t value, Time now);
+  // `count` writes from `linear` on, all at `now`, as the BIOS clears the
+  // screen: the low byte of `pattern` at even addresses, the high byte at
+  // odd ones. Addresses outside the memory map are not written.
+  void fill(uint32_t linear, uint32_t count, uint16_t pattern, Time now);
 
   // Runs the beam up to `now`: takes over the start address at the start of
   // each vertical retrace, scans out the lines passed and hands each finished
@@ -55,6 +59,15 @@ class Vga {
   typedef std::function<void(const Frame&)> FrameSink;
   void set_frame_sink(FrameSink sink);
   uint64_t frames_finished() const;
+  // For a sink that reads no pixels: frames reach it with their number,
+  // times, size and start address only, and a frame's pixels are made when
+  // recent_graphics_frame asks for it. Off by default.
+  void set_pixels_on_demand(bool on);
+  // The last graphics frame handed to the sink (back 0) or the one before
+  // it (back 1), with its pixels; nullptr if there is none. It stays valid
+  // up to the next graphics frame; the two are the same object when a frame
+  // repeated the one before it. Costs no virtual time.
+  const Frame* recent_graphics_frame(int back);
 
   // Views for the BIOS, the text mirror and tests; none of them costs time or
   // has a side effect.
@@ -71,7 +84,9 @@ class Vga {
   // Input Status 1 reads the same from `now` (not before the last cycle)
   // up to the returned time.
   Time status_stable_until(Time now);
-  bool is_input_status_port(uint16_t port) const;
+  bool is_input_status_port(uint16_t port) const {
+    return port == status_port_;
+  }
   bool graphics_mode() const;               // Graphics Controller 06h bit 0
 
  private:
@@ -83,6 +98,7 @@ class Vga {
   Time line_due_ = 0;           // the end of the scan line the beam is on
   uint32_t window_base_ = 0;    // the memory map's window
   uint32_t window_size_ = 0;
+  uint16_t status_port_ = 0;    // Input Status 1 at 3BAh or 3DAh
 };
 
 }  // namespace emu

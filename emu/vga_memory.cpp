@@ -18,6 +18,45 @@ uint8_t apply_function(uint8_t function, uint8_t v, uint8_t latch) {
   }
 }
 
+// The plane offset that a CPU write at `address` reaches, and the planes
+// (of those the Map Mask enables) that it reaches there.
+inline uint8_t write_target(uint32_t address, const Sequencer& seq,
+                            uint32_t* offset) {
+  uint8_t planes = seq.map_mask();
+  if (seq.chain4()) {
+    *offset = address & 0xFFFC;
+    planes &= (uint8_t)(1u << (address & 3));
+  } else if (seq.odd_even_write()) {
+    // even addresses reach planes 0 and 2, odd ones 1 and 3
+    *offset = address & 0xFFFE;
+    planes &= (address & 1) ? 0x0A : 0x05;
+  } else {
+    *offset = address & 0xFFFF;
+  }
+  return planes;
+}
+
+// Write mode 0 with nothing in the way, as the programs and the BIOS clears
+// use it: the byte goes to the enabled planes as it is.
+inline bool plain_write(const GraphicsController& gc) {
+  return gc.write_mode() == 0 && gc.rotate_count() == 0 &&
+         gc.function() == 0 &&
+         gc.reg[GraphicsController::kEnableSetReset] == 0 &&
+         gc.reg[GraphicsController::kBitMask] == 0xFF;
+}
+
+inline bool store_plain(uint8_t (*plane)[DisplayMemory::kPlaneSize],
+                        uint32_t offset, uint8_t planes, uint8_t value) {
+  bool changed = false;
+  for (int p = 0; p < 4; p++) {
+    if (!(planes >> p & 1)) continue;
+    uint8_t& cell = plane[p][offset];
+    changed |= cell != value;
+    cell = value;
+  }
+  return changed;
+}
+
 }  // namespace
 
 void DisplayMemory::window(uint8_t memory_map, uint32_t* base,
@@ -64,34 +103,11 @@ uint8_t DisplayMemory::read(uint32_t address, const Sequencer& seq,
 bool DisplayMemory::write(uint32_t address, uint8_t value,
                           const Sequencer& seq, const GraphicsController& gc) {
   uint32_t offset;
-  uint8_t planes = seq.map_mask();
-  if (seq.chain4()) {
-    offset = address & 0xFFFC;
-    planes &= (uint8_t)(1u << (address & 3));
-  } else if (seq.odd_even_write()) {
-    // even addresses reach planes 0 and 2, odd ones 1 and 3
-    offset = address & 0xFFFE;
-    planes &= (address & 1) ? 0x0A : 0x05;
-  } else {
-    offset = address & 0xFFFF;
-  }
+  uint8_t planes = write_target(address, seq, &offset);
   if (!planes) return false;
+  if (plain_write(gc)) return store_plain(plane, offset, planes, value);
 
   uint8_t bit_mask = gc.reg[GraphicsController::kBitMask];
-  if (gc.write_mode() == 0 && gc.rotate_count() == 0 && gc.function() == 0 &&
-      gc.reg[GraphicsController::kEnableSetReset] == 0 && bit_mask == 0xFF) {
-    // Write mode 0 with nothing in the way, as the programs and the BIOS
-    // clears use it: the byte goes to the enabled planes as it is.
-    bool changed = false;
-    for (int p = 0; p < 4; p++) {
-      if (!(planes >> p & 1)) continue;
-      uint8_t& cell = plane[p][offset];
-      changed |= cell != value;
-      cell = value;
-    }
-    return changed;
-  }
-
   uint8_t set_reset = gc.reg[GraphicsController::kSetReset];
   uint8_t enable_sr = gc.reg[GraphicsController::kEnableSetReset];
   uint8_t function = gc.function();
@@ -123,6 +139,45 @@ bool DisplayMemory::write(uint32_t address, uint8_t value,
     if (cell != v) {
       cell = v;
       changed = true;
+    }
+  }
+  return changed;
+}
+
+bool DisplayMemory::fill(uint32_t address, uint32_t count, uint16_t pattern,
+                         const Sequencer& seq, const GraphicsController& gc) {
+  const uint8_t bytes[2] = {(uint8_t)pattern, (uint8_t)(pattern >> 8)};
+  bool changed = false;
+  if (!plain_write(gc)) {
+    for (uint32_t a = address; a != address + count; a++)
+      changed |= write(a, bytes[a & 1], seq, gc);
+    return changed;
+  }
+  // The same cells as write_target picks, a plane at a time where the
+  // addressing allows; a later address still wins where two meet.
+  uint8_t mask = seq.map_mask();
+  uint32_t end = address + count;
+  if (seq.chain4()) {
+    for (uint32_t a = address; a != end; a++) {
+      if (!(mask >> (a & 3) & 1)) continue;
+      uint8_t& cell = plane[a & 3][a & 0xFFFC];
+      changed |= cell != bytes[a & 1];
+      cell = bytes[a & 1];
+    }
+  } else if (seq.odd_even_write()) {
+    for (uint32_t a = address; a != end; a++) {
+      uint8_t planes = mask & ((a & 1) ? 0x0A : 0x05);
+      changed |= store_plain(plane, a & 0xFFFE, planes, bytes[a & 1]);
+    }
+  } else {
+    for (int p = 0; p < 4; p++) {
+      if (!(mask >> p & 1)) continue;
+      uint8_t* cells = plane[p];
+      for (uint32_t a = address; a != end; a++) {
+        uint8_t& cell = cells[a & 0xFFFF];
+        changed |= cell != bytes[a & 1];
+        cell = bytes[a & 1];
+      }
     }
   }
   return changed;

@@ -27,6 +27,10 @@ struct DisplayMemory {
                const GraphicsController& gc);
   bool write(uint32_t address, uint8_t value, const Sequencer& seq,
              const GraphicsController& gc);
+  // `count` byte writes from `address` on: the low byte of `pattern` at
+  // even addresses, the high byte at odd ones. True when a byte changed.
+  bool fill(uint32_t address, uint32_t count, uint16_t pattern,
+            const Sequencer& seq, const GraphicsController& gc);
 };
 
 }  // namespace vga

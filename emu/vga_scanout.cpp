@@ -21,9 +21,14 @@ struct Spread {
 };
 constexpr Spread kSpread;
 
-// A packed colour: three bytes that count and one that the next pixel
-// overwrites.
-inline void put4(uint8_t* out, uint32_t rgb) { memcpy(out, &rgb, 4); }
+// Four packed colours as the twelve bytes of four pixels.
+inline void put_quad(uint8_t* out, uint32_t c0, uint32_t c1, uint32_t c2,
+                     uint32_t c3) {
+  uint64_t first = c0 | (uint64_t)c1 << 24 | (uint64_t)c2 << 48;
+  uint32_t last = c2 >> 16 | c3 << 8;
+  memcpy(out, &first, 8);
+  memcpy(out + 8, &last, 4);
+}
 
 }  // namespace
 
@@ -85,15 +90,19 @@ void make_scan_setup(ScanSetup* s, uint32_t vertical_display_end,
   }
 }
 
-Scanout::Scanout() { memset(scratch_, 0, sizeof scratch_); }
+Scanout::Scanout() {
+  memset(scratch_, 0, sizeof scratch_);
+  for (Owed& o : owed_) memset(o.dac, 0, sizeof o.dac);
+}
 
 uint8_t* Scanout::row_pixels(int slot, int row) {
-  return slot_[slot].rgb.data() + (size_t)row * row_bytes_;
+  return slot_[slot].rgb.data() + (size_t)row * row_size(slot);
 }
 
 void Scanout::begin_frame(uint64_t number, Time start, uint16_t start_address,
                           const ScanSetup& s) {
-  Frame& f = slot_[work_];
+  text_open_ = !s.graphics;
+  Frame& f = text_open_ ? text_ : slot_[work_];
   f.number = number;
   f.start = start;
   f.graphics = s.graphics;
@@ -101,7 +110,8 @@ void Scanout::begin_frame(uint64_t number, Time start, uint16_t start_address,
   f.height = s.graphics ? s.height : 0;
   f.start_address = start_address;
   f.rgb.resize((size_t)f.width * f.height * 3);
-  row_bytes_ = f.width * 3;
+  owed_[work_].rows.clear();
+  owed_[work_].changes.clear();
   row_start_ = start_address;
   line_in_row_ = s.preset_line;
   rows_done_ = 0;
@@ -127,9 +137,8 @@ void Scanout::line_scanned(uint32_t line, uint64_t generation,
                            const ScanSetup& s, const DisplayMemory& mem,
                            const Dac& dac) {
   if (!open_) return;
-  Frame& f = slot_[work_];
-  if (f.graphics && line % s.lines_per_row == 0 &&
-      (int)(line / s.lines_per_row) < f.height) {
+  if (!text_open_ && line % s.lines_per_row == 0 &&
+      (int)(line / s.lines_per_row) < slot_[work_].height) {
     int row = (int)(line / s.lines_per_row);
     if (rows_done_ == 0) choose_reuse(generation);
     if (reuse_ >= 0 && generation == frame_generation_) {
@@ -137,7 +146,9 @@ void Scanout::line_scanned(uint32_t line, uint64_t generation,
     } else {
       if (reuse_ >= 0) {
         // A change in mid-frame: the rows above it are the kept ones.
-        memcpy(f.rgb.data(), slot_[reuse_].rgb.data(), (size_t)row * row_bytes_);
+        make_owed(reuse_, s, mem);
+        memcpy(row_pixels(work_, 0), row_pixels(reuse_, 0),
+               (size_t)row * row_size(work_));
         reuse_ = -1;
       }
       if (generation != frame_generation_) clean_ = false;
@@ -145,9 +156,17 @@ void Scanout::line_scanned(uint32_t line, uint64_t generation,
         // Rows passed over when a memory row got fewer scan lines in
         // mid-frame.
         memset(row_pixels(work_, rows_done_), 0,
-               (size_t)(row - rows_done_) * row_bytes_);
+               (size_t)(row - rows_done_) * row_size(work_));
       }
-      render_row(row, s, mem, dac);
+      if (on_demand_) {
+        Owed& o = owed_[work_];
+        if (o.rows.empty()) memcpy(o.dac, dac.packed, sizeof o.dac);
+        o.rows.push_back(OwedRow{row, row_start_, line_in_row_,
+                                 (uint32_t)o.changes.size()});
+        owing_ = true;
+      } else {
+        render_row(work_, row, row_start_, line_in_row_, s, mem, dac.packed);
+      }
       rows_done_ = row + 1;
     }
   }
@@ -163,110 +182,194 @@ void Scanout::line_scanned(uint32_t line, uint64_t generation,
   }
 }
 
-void Scanout::render_row(int row, const ScanSetup& s, const DisplayMemory& mem,
-                         const Dac& dac) {
-  Frame& f = slot_[work_];
-  uint8_t* row_out = row_pixels(work_, row);
-  bool fits = s.graphics && s.width == f.width;
-  // Pixels are stored four bytes at a time, one byte past the three that
-  // count, so a row goes straight into the frame only when the row after it
-  // is still to come.
-  bool direct = fits && row + 1 < f.height && row + 1 >= rows_done_;
+void Scanout::make_owed(int slot, const ScanSetup& s,
+                        const DisplayMemory& mem) {
+  Owed& o = owed_[slot];
+  if (o.rows.empty()) return;
+  // The DAC as each row saw it: the copy taken before the first, and the
+  // changes made since, in order.
+  uint32_t color[256];
+  memcpy(color, o.dac, sizeof color);
+  size_t applied = 0;
+  for (const OwedRow& r : o.rows) {
+    for (; applied < r.changes; applied++)
+      color[o.changes[applied].index] = o.changes[applied].packed;
+    render_row(slot, r.row, r.row_start, r.line_in_row, s, mem, color);
+  }
+  o.rows.clear();
+  o.changes.clear();
+}
+
+void Scanout::settle_all(const ScanSetup& s, const DisplayMemory& mem) {
+  // What can still be asked for or reused gets its pixels; the rest is
+  // forgotten.
+  for (int i = 0; i < kSlots; i++) {
+    if (owed_[i].rows.empty()) continue;
+    // A frame that the open one reuses is a kept one.
+    bool wanted = i == recent_[0] || i == recent_[1] ||
+                  (i == work_ && open_) || key_[i].valid;
+    if (wanted) {
+      make_owed(i, s, mem);
+    } else {
+      owed_[i].rows.clear();
+      owed_[i].changes.clear();
+    }
+  }
+  owing_ = false;
+}
+
+const Frame* Scanout::recent(int back, const ScanSetup& s,
+                             const DisplayMemory& mem) {
+  int slot = back == 0 || back == 1 ? recent_[back] : -1;
+  if (slot < 0) return nullptr;
+  make_owed(slot, s, mem);
+  return &slot_[slot];
+}
+
+void Scanout::render_row(int slot, int row, uint16_t row_start,
+                         uint32_t line_in_row, const ScanSetup& s,
+                         const DisplayMemory& mem, const uint32_t* color) {
+  Frame& f = slot_[slot];
+  uint8_t* row_out = row_pixels(slot, row);
+  // A row of another width (the layout changed in mid-frame) is made aside.
+  bool direct = s.graphics && s.width == f.width;
   uint8_t* out = direct ? row_out : scratch_;
   int made = 0;
   if (s.graphics && s.black) {
     memset(out, 0, (size_t)s.width * 3);
     made = s.width;
   } else if (s.graphics) {
-    uint32_t row_scan = line_in_row_ >> (s.scan_doubling ? 1 : 0);
+    // The row scan counter takes the place of MA13 and MA14 where the Mode
+    // Control says so: the same bits for the whole row.
+    uint32_t row_scan = line_in_row >> (s.scan_doubling ? 1 : 0);
+    uint32_t keep = 0xFFFF, put = 0;
+    if (s.row_scan_ma13) {
+      keep &= ~0x2000u;
+      put |= (row_scan & 1) << 13;
+    }
+    if (s.row_scan_ma14) {
+      keep &= ~0x4000u;
+      put |= (row_scan & 2) << 13;
+    }
     uint32_t address[256];
-    for (uint32_t k = 0; k < s.chars; k++) {
-      uint16_t counter = (uint16_t)(row_start_ + (k >> s.count_shift));
-      address[k] = display_address(s, counter, row_scan);
+    uint32_t n = s.chars;
+    int shift = s.count_shift;
+    switch (s.address_mode) {
+      case AddressMode::kByte:
+        for (uint32_t k = 0; k < n; k++) {
+          uint32_t c = (uint16_t)(row_start + (k >> shift));
+          address[k] = (c & keep) | put;
+        }
+        break;
+      case AddressMode::kWord: {
+        int wrap = s.address_wrap ? 15 : 13;
+        for (uint32_t k = 0; k < n; k++) {
+          uint32_t c = (uint16_t)(row_start + (k >> shift));
+          address[k] = ((c << 1 | ((c >> wrap) & 1)) & keep) | put;
+        }
+        break;
+      }
+      default:
+        // The two bits shifted out come back at the bottom, so that the
+        // counter reads offsets 0, 4, 8, ... where chain 4 stores the bytes.
+        for (uint32_t k = 0; k < n; k++) {
+          uint32_t c = (uint16_t)(row_start + (k >> shift));
+          address[k] = ((c << 2 | c >> 14) & keep) | put;
+        }
+        break;
     }
     const uint8_t* index = s.dac_index;
-    const uint32_t* color = dac.packed;
     const uint8_t* p0 = mem.plane[0];
     const uint8_t* p1 = mem.plane[1];
     const uint8_t* p2 = mem.plane[2];
     const uint8_t* p3 = mem.plane[3];
     if (s.color8 && s.identity) {
-      for (uint32_t k = 0; k < s.chars; k++, out += 12) {
+      for (uint32_t k = 0; k < n; k++, out += 12) {
         uint32_t a = address[k];
-        put4(out, color[p0[a]]);
-        put4(out + 3, color[p1[a]]);
-        put4(out + 6, color[p2[a]]);
-        put4(out + 9, color[p3[a]]);
+        put_quad(out, color[p0[a]], color[p1[a]], color[p2[a]], color[p3[a]]);
       }
     } else if (s.color8) {
-      for (uint32_t k = 0; k < s.chars; k++, out += 12) {
+      // plane 0 leftmost
+      for (uint32_t k = 0; k < n; k++, out += 12) {
         uint32_t a = address[k];
-        // plane 0 leftmost
-        put4(out, color[index[p0[a]]]);
-        put4(out + 3, color[index[p1[a]]]);
-        put4(out + 6, color[index[p2[a]]]);
-        put4(out + 9, color[index[p3[a]]]);
+        put_quad(out, color[index[p0[a]]], color[index[p1[a]]],
+                 color[index[p2[a]]], color[index[p3[a]]]);
       }
     } else {
-      for (uint32_t k = 0; k < s.chars; k++) {
+      for (uint32_t k = 0; k < n; k++, out += 24) {
         uint32_t a = address[k];
         uint32_t v = kSpread.lanes[p0[a]] | kSpread.lanes[p1[a]] << 1 |
                      kSpread.lanes[p2[a]] << 2 | kSpread.lanes[p3[a]] << 3;
-        for (int i = 0; i < 8; i++, v >>= 4, out += 3)
-          put4(out, color[index[v & 0x0F]]);
+        put_quad(out, color[index[v & 0x0F]], color[index[v >> 4 & 0x0F]],
+                 color[index[v >> 8 & 0x0F]], color[index[v >> 12 & 0x0F]]);
+        put_quad(out + 12, color[index[v >> 16 & 0x0F]],
+                 color[index[v >> 20 & 0x0F]], color[index[v >> 24 & 0x0F]],
+                 color[index[v >> 28]]);
       }
     }
     made = s.width;
   }
   if (!direct) {
-    // The last row, or the layout changed in mid-frame: keep the frame's
-    // own width.
-    int n = made < f.width ? made : f.width;
-    memcpy(row_out, scratch_, (size_t)n * 3);
-    memset(row_out + n * 3, 0, (size_t)(f.width - n) * 3);
+    // Keep the frame's own width.
+    int w = made < f.width ? made : f.width;
+    memcpy(row_out, scratch_, (size_t)w * 3);
+    memset(row_out + w * 3, 0, (size_t)(f.width - w) * 3);
   }
+}
+
+int Scanout::pick_work() const {
+  // Not one of the last two delivered; else the frame delivered longest ago.
+  int best = -1;
+  for (int i = 0; i < kSlots; i++) {
+    if (i == recent_[0] || i == recent_[1]) continue;
+    if (best < 0 || !key_[i].valid ||
+        (key_[best].valid && key_[i].used < key_[best].used)) {
+      best = i;
+    }
+  }
+  return best;
 }
 
 const Frame& Scanout::finish_frame() {
   open_ = false;
-  Frame& f = slot_[work_];
-  if (!f.graphics) {
+  if (text_open_) {
     deliveries_++;
-    return f;
+    return text_;
   }
+  Frame& f = slot_[work_];
+  int done;
   if (reuse_ >= 0) {
     Frame& kept = slot_[reuse_];
     kept.number = f.number;
     kept.start = f.start;
     key_[reuse_].used = ++deliveries_;
-    return kept;
-  }
-  if (rows_done_ < f.height) {
-    // Rows the beam never reached (the display end moved up in mid-frame).
-    memset(row_pixels(work_, rows_done_), 0,
-           (size_t)(f.height - rows_done_) * row_bytes_);
-    clean_ = false;
-  }
-  if (rows_done_ == 0 || !clean_) {
-    deliveries_++;
-    return f;
-  }
-  // Keep it in place of the frame delivered longest ago.
-  int evict = -1;
-  for (int i = 0; i < kSlots; i++) {
-    if (i == work_) continue;
-    if (evict < 0 || !key_[i].valid ||
-        (key_[evict].valid && key_[i].used < key_[evict].used)) {
-      evict = i;
+    done = reuse_;
+  } else {
+    if (rows_done_ < f.height) {
+      // Rows the beam never reached (the display end moved up in mid-frame).
+      memset(row_pixels(work_, rows_done_), 0,
+             (size_t)(f.height - rows_done_) * row_size(work_));
+      clean_ = false;
+    }
+    done = work_;
+    if (rows_done_ == 0 || !clean_) {
+      key_[done].valid = false;
+      deliveries_++;
+    } else {
+      key_[done].valid = true;
+      key_[done].generation = frame_generation_;
+      key_[done].start = f.start_address;
+      key_[done].used = ++deliveries_;
     }
   }
-  int done = work_;
-  key_[done].valid = true;
-  key_[done].generation = frame_generation_;
-  key_[done].start = f.start_address;
-  key_[done].used = ++deliveries_;
-  key_[evict].valid = false;
-  work_ = evict;
+  recent_[1] = recent_[0];
+  recent_[0] = done;
+  if (work_ == recent_[0] || work_ == recent_[1]) {
+    work_ = pick_work();
+    key_[work_].valid = false;
+    owed_[work_].rows.clear();
+    owed_[work_].changes.clear();
+  }
   return slot_[done];
 }
 

@@ -1,13 +1,16 @@
 // Scan-out: the CRT controller's address counter walked line by line, the
 // planes turned into DAC values, and the frames that the monitor receives.
 //
-// A frame whose inputs match one of the last two frames rendered (nothing
-// that shows has changed, and the same start address) reuses its pixels, so
-// the steady state of alternating pages or fields costs nothing per pixel.
+// A frame whose inputs match a frame kept from before (nothing that shows
+// has changed, and the same start address) reuses its pixels, so the steady
+// state of alternating pages or fields costs nothing per pixel.
 #ifndef EMU_VGA_SCANOUT_H
 #define EMU_VGA_SCANOUT_H
 
+#include <stddef.h>
 #include <stdint.h>
+
+#include <vector>
 
 #include "emu/clock.h"
 #include "emu/frame.h"
@@ -52,31 +55,15 @@ void make_scan_setup(ScanSetup* s, uint32_t vertical_display_end,
                      const GraphicsController& gc,
                      const AttributeController& ac, uint8_t pixel_mask);
 
-// The display memory address of a counter value on a row scan line.
-inline uint32_t display_address(const ScanSetup& s, uint16_t counter,
-                                uint32_t row_scan) {
-  uint32_t a;
-  switch (s.address_mode) {
-    case AddressMode::kByte:
-      a = counter;
-      break;
-    case AddressMode::kWord:
-      a = (uint32_t)counter << 1 | ((counter >> (s.address_wrap ? 15 : 13)) & 1);
-      break;
-    default:
-      // The two bits shifted out come back at the bottom, so that the
-      // counter reads offsets 0, 4, 8, ... where chain 4 stores the bytes.
-      a = (uint32_t)counter << 2 | counter >> 14;
-      break;
-  }
-  if (s.row_scan_ma13) a = (a & ~0x2000u) | (row_scan & 1) << 13;
-  if (s.row_scan_ma14) a = (a & ~0x4000u) | (row_scan & 2) << 13;
-  return a & 0xFFFF;
-}
-
 class Scanout {
  public:
   Scanout();
+
+  // Whether each row turns into pixels as the beam scans it (the default),
+  // or only when the frame is asked for through `recent`. Rows put off so
+  // keep what they need: the DAC as it was, and the promise that memory and
+  // registers do not change before their pixels are made (`settle`).
+  void set_on_demand(bool on) { on_demand_ = on; }
 
   // The top of a frame: the counter loads the latched start address.
   void begin_frame(uint64_t number, Time start, uint16_t start_address,
@@ -89,6 +76,23 @@ class Scanout {
   const Frame& finish_frame();
   bool frame_open() const { return open_; }
 
+  // DAC entry `index` now holds `packed`.
+  void dac_changed(uint8_t index, uint32_t packed) {
+    if (!owed_[work_].rows.empty())
+      owed_[work_].changes.push_back(DacChange{index, packed});
+  }
+  // Display memory or a register that shows is about to change: rows put
+  // off get their pixels now, from the setup and memory they were scanned
+  // with.
+  void settle(const ScanSetup& s, const DisplayMemory& mem) {
+    if (owing_) settle_all(s, mem);
+  }
+  // The last graphics frame delivered (back 0) or the one before it (back
+  // 1), with its pixels; nullptr if there is none. Either stays valid up to
+  // the next delivery of a graphics frame; the two are the same object when
+  // a frame repeated the one before it.
+  const Frame* recent(int back, const ScanSetup& s, const DisplayMemory& mem);
+
  private:
   struct Key {
     bool valid = false;
@@ -96,29 +100,59 @@ class Scanout {
     uint16_t start = 0;
     uint64_t used = 0;  // when it was last delivered, for eviction
   };
-  void choose_reuse(uint64_t generation);
-  void render_row(int row, const ScanSetup& s, const DisplayMemory& mem,
-                  const Dac& dac);
-  uint8_t* row_pixels(int slot, int row);
+  // A row scanned but not yet turned into pixels, with the counters it was
+  // scanned at and the DAC changes made before it.
+  struct OwedRow {
+    int row;
+    uint16_t row_start;
+    uint32_t line_in_row;
+    uint32_t changes;
+  };
+  struct DacChange {
+    uint8_t index;
+    uint32_t packed;
+  };
+  struct Owed {
+    std::vector<OwedRow> rows;        // in scan order
+    uint32_t dac[256];                // the DAC before the first of them
+    std::vector<DacChange> changes;
+  };
 
-  static constexpr int kSlots = 3;  // two kept frames and one in the making
+  void choose_reuse(uint64_t generation);
+  int pick_work() const;
+  void settle_all(const ScanSetup& s, const DisplayMemory& mem);
+  void make_owed(int slot, const ScanSetup& s, const DisplayMemory& mem);
+  void render_row(int slot, int row, uint16_t row_start, uint32_t line_in_row,
+                  const ScanSetup& s, const DisplayMemory& mem,
+                  const uint32_t* color);
+  uint8_t* row_pixels(int slot, int row);
+  size_t row_size(int slot) const { return (size_t)slot_[slot].width * 3; }
+
+  // The last two graphics frames delivered stay as they are while a third
+  // is made; the fourth slot keeps a frame for reuse beside them.
+  static constexpr int kSlots = 4;
   Frame slot_[kSlots];
   Key key_[kSlots];
-  int work_ = 2;
+  Owed owed_[kSlots];
+  Frame text_;            // a frame of a text mode: no pixels
+  int work_ = 0;
+  int recent_[2] = {-1, -1};  // slots of the last graphics frames delivered
+  bool text_open_ = false;    // the open frame is text_
   int reuse_ = -1;        // the kept frame this one repeats so far, or -1
   bool open_ = false;
   bool clean_ = false;    // every row so far made under frame_generation_
+  bool on_demand_ = false;
+  bool owing_ = false;    // some slot has rows put off
   uint64_t frame_generation_ = 0;
   uint64_t deliveries_ = 0;
   int rows_done_ = 0;
-  int row_bytes_ = 0;
 
   // The CRTC's counters.
   uint16_t row_start_ = 0;     // the counter at the start of the memory row
   uint32_t line_in_row_ = 0;   // scan line within the memory row
 
-  // A row that does not go straight into the frame, and the byte past it.
-  uint8_t scratch_[256 * 8 * 3 + 1];
+  // A row that does not go straight into the frame.
+  uint8_t scratch_[256 * 8 * 3];
 };
 
 }  // namespace vga

@@ -11,32 +11,42 @@ void PerceivedPicture::frame_shown(const emu::Frame& f) {
     graphics_run_ = 0;
     return;
   }
-  std::swap(graphics_[0], graphics_[1]);
-  graphics_[1] = f;  // reuses the older frame's buffer
+  if (!recent_) {
+    std::swap(graphics_[0], graphics_[1]);
+    graphics_[1] = f;  // reuses the older frame's buffer
+  }
   if (graphics_held_ < 2) graphics_held_++;
   graphics_run_++;
 }
 
-bool PerceivedPicture::have_pair() const {
+bool PerceivedPicture::pair(const emu::Frame** older,
+                            const emu::Frame** newer) const {
+  if (graphics_held_ < 2) return false;
+  const emu::Frame* a = recent_ ? recent_(1) : &graphics_[0];
+  const emu::Frame* b = recent_ ? recent_(0) : &graphics_[1];
   // Frames of two different modes are no pair to mix.
-  return graphics_held_ == 2 && graphics_[0].width == graphics_[1].width &&
-         graphics_[0].height == graphics_[1].height &&
-         graphics_[0].rgb.size() == graphics_[1].rgb.size() &&
-         graphics_[1].rgb.size() ==
-             (size_t)graphics_[1].width * graphics_[1].height * 3;
+  if (!a || !b || a->width != b->width || a->height != b->height ||
+      a->rgb.size() != b->rgb.size() ||
+      b->rgb.size() != (size_t)b->width * b->height * 3)
+    return false;
+  *older = a;
+  *newer = b;
+  return true;
 }
 
-Picture PerceivedPicture::mix() const {
+Picture PerceivedPicture::mix(const emu::Frame& older,
+                              const emu::Frame& newer) const {
   Picture p;
-  p.width = graphics_[1].width;
-  p.height = graphics_[1].height;
-  p.rgb = blend_.mix_frames(graphics_[0], graphics_[1]);
+  p.width = newer.width;
+  p.height = newer.height;
+  p.rgb = blend_.mix_frames(older, newer);
   return p;
 }
 
 void PerceivedPicture::key_consumed(bool graphics_mode) {
-  if (!graphics_mode || graphics_run_ < 2 || !have_pair()) return;
-  taken_picture_ = mix();
+  const emu::Frame *a, *b;
+  if (!graphics_mode || graphics_run_ < 2 || !pair(&a, &b)) return;
+  taken_picture_ = mix(*a, *b);
   taken_ = true;
 }
 
@@ -45,8 +55,9 @@ bool PerceivedPicture::picture(Picture* p) const {
     *p = taken_picture_;
     return true;
   }
-  if (!have_pair()) return false;
-  *p = mix();
+  const emu::Frame *a, *b;
+  if (!pair(&a, &b)) return false;
+  *p = mix(*a, *b);
   return true;
 }
 

@@ -9,6 +9,8 @@
 #define VGAPC_PERCEIVED_H
 
 #include <stdint.h>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "emu/frame.h"
@@ -24,7 +26,14 @@ struct Picture {
 
 class PerceivedPicture {
  public:
-  explicit PerceivedPicture(BlendKind kind) : blend_(kind) {}
+  // Gives the last graphics frame shown (back 0) or the one before it (back
+  // 1), valid until the next graphics frame is shown, or nullptr.
+  typedef std::function<const emu::Frame*(int back)> RecentFrames;
+
+  // With `recent`, the pixels are read from there when a picture is taken;
+  // without, every graphics frame shown is copied.
+  explicit PerceivedPicture(BlendKind kind, RecentFrames recent = nullptr)
+      : blend_(kind), recent_(std::move(recent)) {}
 
   void frame_shown(const emu::Frame& f);
   // The program took a key out of the BIOS buffer; `graphics_mode` tells
@@ -35,11 +44,13 @@ class PerceivedPicture {
   bool picture(Picture* p) const;
 
  private:
-  bool have_pair() const;
-  Picture mix() const;
+  // The last two graphics frames, if they make a pair to mix.
+  bool pair(const emu::Frame** older, const emu::Frame** newer) const;
+  Picture mix(const emu::Frame& older, const emu::Frame& newer) const;
 
   Blend blend_;
-  emu::Frame graphics_[2];  // the last two graphics frames, older first
+  RecentFrames recent_;
+  emu::Frame graphics_[2];  // without recent_: the last two, older first
   int graphics_held_ = 0;
   int graphics_run_ = 0;    // graphics frames at the end of the stream
   bool taken_ = false;

@@ -1,0 +1,307 @@
+// Frames whose pixels are made on demand: the same pixels as frames made
+// line by line, however memory, the DAC and the registers change around
+// them; the last two graphics frames kept for the perceived picture; and
+// the BIOS's block fill against the byte writes it stands for.
+#include "tests/unit/vga_fixture.h"
+#include "vgapc/perceived.h"
+
+namespace vgatest {
+namespace {
+
+using emu::Frame;
+using emu::Time;
+
+// Two VGAs fed the same cycles at the same times: `every` makes the pixels
+// of each frame as it is scanned, `lazy` only when they are asked for.
+class OnDemandTest : public ::testing::Test {
+ protected:
+  emu::Vga every, lazy;
+  Time t = 0;
+  std::vector<Frame> shown;  // every's graphics frames, the last two
+  uint64_t frames_every = 0, frames_lazy = 0;
+
+  void SetUp() override {
+    every.set_frame_sink([this](const Frame& f) {
+      frames_every++;
+      if (!f.graphics) return;
+      shown.push_back(f);
+      if (shown.size() > 2) shown.erase(shown.begin());
+    });
+    lazy.set_frame_sink([this](const Frame&) { frames_lazy++; });
+    lazy.set_pixels_on_demand(true);
+    out(kMisc, 0x63);
+  }
+
+  void out(uint16_t port, uint8_t v) {
+    every.out(port, v, t);
+    lazy.out(port, v, t);
+    t += emu::kIoCost;
+  }
+  void poke(uint32_t linear, uint8_t v) {
+    every.write(linear, v, t);
+    lazy.write(linear, v, t);
+    t += emu::kMemCost;
+  }
+  void wait(Time dt) {
+    t += dt;
+    every.sync(t);
+    lazy.sync(t);
+  }
+  void seq(uint8_t i, uint8_t v) { out(kSeqIndex, i); out(kSeqData, v); }
+  void crtc(uint8_t i, uint8_t v) { out(kCrtcIndex, i); out(kCrtcData, v); }
+  void gc(uint8_t i, uint8_t v) { out(kGcIndex, i); out(kGcData, v); }
+  void set_mode(const ModeTable& m) {
+    seq(0x00, 0x01);
+    out(kMisc, m.misc);
+    for (int i = 1; i < 5; i++) seq((uint8_t)i, m.seq[i]);
+    seq(0x00, 0x03);
+    crtc(0x11, m.crtc[0x11] & 0x7F);
+    for (int i = 0; i < 25; i++) crtc((uint8_t)i, m.crtc[i]);
+    for (int i = 0; i < 9; i++) gc((uint8_t)i, m.gc[i]);
+    every.in(kStatus1, t);
+    lazy.in(kStatus1, t);
+    for (int i = 0; i < 21; i++) {
+      out(kAc, (uint8_t)i);
+      out(kAc, m.ac[i]);
+    }
+    out(kAc, 0x20);
+  }
+
+  // What lazy gives for the last two graphics frames is what every made.
+  void expect_same_recent(const std::string& where) {
+    ASSERT_EQ(frames_every, frames_lazy) << where;
+    for (int back = 0; back < 2; back++) {
+      const Frame* f = lazy.recent_graphics_frame(back);
+      const Frame* g = every.recent_graphics_frame(back);
+      if (shown.size() <= (size_t)back) {
+        EXPECT_EQ(f, nullptr) << where;
+        EXPECT_EQ(g, nullptr) << where;
+        continue;
+      }
+      const Frame& want = shown[shown.size() - 1 - back];
+      ASSERT_NE(f, nullptr) << where;
+      ASSERT_NE(g, nullptr) << where;
+      for (const Frame* got : {f, g}) {
+        EXPECT_EQ(got->width, want.width) << where;
+        EXPECT_EQ(got->height, want.height) << where;
+        EXPECT_TRUE(got->rgb == want.rgb) << where << ", back " << back;
+      }
+    }
+  }
+};
+
+// A fixed pseudo-random walk through what programs do to a VGA: drawing,
+// fades, page flips, mode changes and the screen going off, each landing
+// anywhere in a frame, with the recent frames compared now and then.
+TEST_F(OnDemandTest, FramesMatchThoseMadeLineByLine) {
+  uint32_t state = 12345;
+  auto next = [&state](uint32_t n) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % n;
+  };
+  const ModeTable* modes[] = {&kMode13, &kMode12, &kMode03};
+  set_mode(kMode13);
+  for (int step = 0; step < 6000; step++) {
+    uint32_t what = next(100);
+    if (what < 30) {
+      // A run of bytes somewhere in the window.
+      uint32_t a = 0xA0000 + next(0x10000);
+      uint8_t v = (uint8_t)next(256);
+      for (uint32_t n = next(64) + 1; n > 0; n--) poke(a++, v++);
+    } else if (what < 55) {
+      // One entry, then waiting for the line to end, as a fade does.
+      out(kDacWrite, (uint8_t)next(256));
+      for (int c = 0; c < 3; c++) out(kDacData, (uint8_t)next(64));
+      wait(32 * emu::kMicrosecond);
+    } else if (what < 62) {
+      uint16_t start = (uint16_t)(next(4) * 0x4000);
+      crtc(0x0C, (uint8_t)(start >> 8));
+      crtc(0x0D, (uint8_t)start);
+    } else if (what < 65) {
+      out(kPixelMask, next(2) ? 0xFF : 0x3F);
+      wait((Time)next(3000) * emu::kMicrosecond);
+    } else if (what < 68) {
+      set_mode(*modes[next(3)]);
+    } else if (what < 71) {
+      // Unchained, with rows of one or two scan lines.
+      gc(0x05, 0x00);
+      gc(0x06, 0x05);
+      seq(0x04, 0x06);
+      crtc(0x09, next(2) ? 0x40 : 0x41);
+      crtc(0x14, 0x00);
+      crtc(0x17, 0xE3);
+    } else if (what < 74) {
+      seq(0x02, (uint8_t)(1u << next(4) | 1u << next(4)));
+    } else if (what < 76) {
+      seq(0x01, next(2) ? 0x21 : 0x01);  // screen off and on
+    } else if (what < 78) {
+      uint32_t a = 0xA0000 + next(0x20000);
+      uint32_t n = next(0x4000);
+      uint16_t v = (uint16_t)next(0x10000);
+      every.fill(a, n, v, t);
+      lazy.fill(a, n, v, t);
+    } else if (what < 80) {
+      out(kAc, 0x10);  // attribute Mode Control, with the palette source
+      out(kAc, next(2) ? 0x41 : 0x01);
+      out(kAc, 0x20);
+      wait((Time)next(3000) * emu::kMicrosecond);
+    } else if (what < 92) {
+      wait((Time)next(40000) * emu::kMicrosecond);
+    } else {
+      expect_same_recent("step " + std::to_string(step));
+      if (HasFatalFailure()) return;
+    }
+  }
+  expect_same_recent("the end");
+}
+
+// Frames put off while the screen shows graphics are made from what they
+// saw, even when asked for after a text mode set in the middle of a frame.
+TEST_F(OnDemandTest, RecentFramesOutliveAModeSetInMidFrame) {
+  expect_same_recent("before any frame");
+  set_mode(kMode13);
+  for (uint32_t a = 0; a < 64000; a += 7) poke(0xA0000 + a, (uint8_t)a);
+  wait(40 * emu::kMillisecond);
+  for (int i = 0; i < 400; i++) {  // a fade's worth of DAC changes
+    out(kDacWrite, (uint8_t)i);
+    for (int c = 0; c < 3; c++) out(kDacData, (uint8_t)(i + c));
+    wait(32 * emu::kMicrosecond);
+  }
+  wait(5 * emu::kMillisecond);
+  set_mode(kMode03);
+  expect_same_recent("in the frame of the mode set");
+  wait(50 * emu::kMillisecond);
+  expect_same_recent("text frames later");
+  EXPECT_EQ(shown.size(), 2u);
+  EXPECT_EQ(lazy.recent_graphics_frame(2), nullptr);
+}
+
+// Three pages shown in turn are kept for reuse; one that is not among the
+// last two shown keeps its pixels through a write that changes nothing.
+TEST_F(OnDemandTest, KeptFramesOutliveWritesThatChangeNothing) {
+  set_mode(kMode13);
+  gc(0x05, 0x00);  // unchained: pages at 0000h, 4000h and 8000h
+  gc(0x06, 0x05);
+  seq(0x04, 0x06);
+  crtc(0x14, 0x00);
+  crtc(0x17, 0xE3);
+  for (uint32_t a = 0; a < 0xC000; a++) poke(0xA0000 + a, (uint8_t)(a / 0x4000 + 1));
+  out(kDacWrite, 1);  // new colours for the pages: no pixel is made yet
+  for (int i = 0; i < 9; i++) out(kDacData, (uint8_t)(10 + i));
+  for (int round = 0; round < 3; round++) {
+    for (int page = 0; page < 3; page++) {
+      crtc(0x0C, (uint8_t)(page * 0x40));
+      wait(15 * emu::kMillisecond);
+    }
+  }
+  poke(0xA0000, 1);  // already 1
+  for (int page = 0; page < 3; page++) {
+    crtc(0x0C, (uint8_t)(page * 0x40));
+    wait(15 * emu::kMillisecond);
+    expect_same_recent("page " + std::to_string(page));
+  }
+}
+
+// The perceived picture from the VGA's own last two frames is the one made
+// from copies of every frame.
+TEST_F(OnDemandTest, PerceivedPictureFromTheRecentFrames) {
+  vgapc::PerceivedPicture copies(vgapc::BlendKind::kLinear);
+  vgapc::PerceivedPicture asked(vgapc::BlendKind::kLinear, [this](int back) {
+    return lazy.recent_graphics_frame(back);
+  });
+  every.set_frame_sink([&](const Frame& f) {
+    frames_every++;
+    copies.frame_shown(f);
+  });
+  lazy.set_frame_sink([&](const Frame& f) {
+    frames_lazy++;
+    asked.frame_shown(f);
+  });
+  auto same = [&](const char* where) {
+    vgapc::Picture a, b;
+    bool has_a = copies.picture(&a), has_b = asked.picture(&b);
+    EXPECT_EQ(has_a, has_b) << where;
+    EXPECT_TRUE(a.rgb == b.rgb) << where;
+  };
+  set_mode(kMode13);
+  same("no graphics frame yet");
+  for (int field = 0; field < 6; field++) {
+    crtc(0x0C, field % 2 ? 0x20 : 0x00);
+    for (int i = 0; i < 50; i++) poke(0xA0000 + field * 997 + i, (uint8_t)i);
+    out(kDacWrite, (uint8_t)field);
+    for (int c = 0; c < 3; c++) out(kDacData, 63);
+    wait(15 * emu::kMillisecond);
+  }
+  copies.key_consumed(true);
+  asked.key_consumed(true);
+  same("taken at a key");
+  set_mode(kMode03);
+  wait(100 * emu::kMillisecond);
+  copies.key_consumed(false);
+  asked.key_consumed(false);
+  same("after a text mode");
+}
+
+// A block fill writes what as many byte writes at the same time would, in
+// every addressing and data path, and only inside the memory map.
+TEST(VgaFill, IsTheByteWritesItStandsFor) {
+  struct Case {
+    const char* name;
+    const ModeTable* mode;
+    uint8_t map_mask, write_mode, bit_mask;
+    uint32_t from, count;
+    uint16_t pattern;
+  };
+  const Case cases[] = {
+      {"chain 4", &kMode13, 0x0F, 0, 0xFF, 0xA0000, 0x10000, 0x0000},
+      {"chain 4, two planes", &kMode13, 0x05, 0, 0xFF, 0xA0003, 0x1001, 0x1234},
+      {"planar", &kMode12, 0x0F, 0, 0xFF, 0xA0000, 40960, 0x0000},
+      {"planar, wrapping", &kMode12, 0x0B, 0, 0xFF, 0xAFFF0, 0x40, 0xA55A},
+      {"odd/even", &kMode03, 0x03, 0, 0xFF, 0xB8000, 0x8000, 0x0720},
+      {"beyond the window", &kMode03, 0x03, 0, 0xFF, 0xB7FF0, 0x9000, 0x0741},
+      {"write mode 2", &kMode12, 0x0F, 2, 0xF0, 0xA0100, 0x300, 0x0C03},
+      {"bit mask", &kMode12, 0x0F, 0, 0x3C, 0xA0000, 0x200, 0xFFFF},
+  };
+  for (const Case& c : cases) {
+    emu::Vga filled, byte_by_byte;
+    Time t = 0;
+    for (emu::Vga* v : {&filled, &byte_by_byte}) {
+      t = 0;
+      auto put = [&](uint16_t port, uint8_t value) { v->out(port, value, t++); };
+      put(kMisc, c.mode->misc);
+      for (int i = 1; i < 5; i++) {
+        put(kSeqIndex, (uint8_t)i);
+        put(kSeqData, c.mode->seq[i]);
+      }
+      for (int i = 0; i < 9; i++) {
+        put(kGcIndex, (uint8_t)i);
+        put(kGcData, c.mode->gc[i]);
+      }
+      // Something to overwrite, the same in both.
+      for (uint32_t a = 0; a < 0x20000; a += 3)
+        v->write(0xA0000 + a, (uint8_t)(a * 7), t);
+      put(kSeqIndex, 0x02);
+      put(kSeqData, c.map_mask);
+      put(kGcIndex, 0x05);
+      put(kGcData, (uint8_t)((c.mode->gc[5] & ~3) | c.write_mode));
+      put(kGcIndex, 0x08);
+      put(kGcData, c.bit_mask);
+      v->read(0xA0300, t);  // the latches that write modes 0 and 2 merge
+    }
+    t += 1000;
+    filled.fill(c.from, c.count, c.pattern, t);
+    for (uint32_t a = c.from; a < c.from + c.count; a++) {
+      if (byte_by_byte.claims_memory(a))
+        byte_by_byte.write(a, (uint8_t)(a & 1 ? c.pattern >> 8 : c.pattern), t);
+    }
+    for (int p = 0; p < 4; p++) {
+      EXPECT_EQ(memcmp(filled.plane(p), byte_by_byte.plane(p), 65536), 0)
+          << c.name << ", plane " << p;
+    }
+    EXPECT_EQ(filled.last_change(), byte_by_byte.last_change()) << c.name;
+    EXPECT_EQ(filled.last_change(), t) << c.name;  // every case changes bytes
+  }
+}
+
+}  // namespace
+}  // namespace vgatest
