@@ -23,6 +23,13 @@ Time quiet_since(const Machine& m, bool any_struck, Time last_strike) {
 
 void KeyInput::push(const Key& k) { script_.push_back(k); }
 
+void KeyInput::strike_first(const Key& k, Time now) {
+  Key first = k;
+  first.timed = true;
+  first.at = now;
+  script_.push_front(first);
+}
+
 void KeyInput::strike(Machine& m, uint16_t code, bool ctrl_break) {
   last_strike_ = m.now();
   any_struck_ = true;
@@ -53,6 +60,8 @@ bool KeyInput::on_key_request(Machine& m) {
     strike(m, k.code, k.ctrl_break);
     return true;
   }
+  // Whoever types live may still type: nothing to strike, no starving.
+  if (live_) return false;
   // The screen must have stood still since it last changed and since the
   // last key, so that a program draining its buffer is not fed for ever.
   Time quiet_from = quiet_since(m, any_struck_, last_strike_);
@@ -73,6 +82,7 @@ Time KeyInput::next_key_time(const Machine& m) const {
     Time t = last_strike_ + kTypingGap;
     return t > now ? t : now;
   }
+  if (live_) return now + kLiveStep;
   if (!auto_enter_) return kNever;
   Time t = quiet_since(m, any_struck_, last_strike_) + kAutoKeyQuiet;
   return t > now ? t : now;

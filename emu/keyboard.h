@@ -18,6 +18,7 @@ class Machine;
 
 constexpr Time kTypingGap = 20 * kMillisecond;
 constexpr Time kAutoKeyQuiet = 1 * kSecond;
+constexpr Time kLiveStep = 1 * kMillisecond;
 
 struct Key {
   uint16_t code = 0;        // scan code << 8 | ASCII, as int 16h function 10h
@@ -37,6 +38,17 @@ class KeyInput {
   // kAutoKeyQuiet.
   void set_auto_enter(bool on) { auto_enter_ = on; }
   bool auto_enter() const { return auto_enter_; }
+
+  // A person types as the run goes (a window or a terminal): the front end
+  // pushes each key as a timed key at the time it arrives. A wait for a key
+  // never ends as starved and no Enter comes by itself; a waiting program's
+  // clock moves on in steps of kLiveStep, so the front end, which paces the
+  // clock to the wall clock, gets control back to look for keys.
+  void set_live(bool on) { live_ = on; }
+  // Strikes `k` as the clock next passes `now`, ahead of any script (the
+  // window was closed: a Ctrl-Break that no script may hold up).
+  void strike_first(const Key& k, Time now);
+  bool live() const { return live_; }
 
   // Moves timed keys that are due at `now` into the BIOS buffer (through
   // Bios::strike). Called as time passes.
@@ -66,6 +78,7 @@ class KeyInput {
 
   std::deque<Key> script_;
   bool auto_enter_ = false;
+  bool live_ = false;
   Time last_strike_ = 0;
   bool any_struck_ = false;
   uint64_t struck_ = 0;

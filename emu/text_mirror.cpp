@@ -38,16 +38,31 @@ struct TextScreen {
 
 }  // namespace
 
-void TextMirror::emit_row(Machine& m, int row) {
+void TextMirror::emit_row(Machine& m, int row, bool final) {
   if (!sink_) return;
   TextScreen s(m);
   if (!s.text) return;
   int end = s.columns;
   while (end > 0 && TextScreen::blank(s.at(m, row, end - 1))) end--;
+  std::string text;
+  for (int col = 0; col < end; col++) text += cp437_utf8(s.at(m, row, col));
+  bool redraw = partial_ && row == next_row_;
+  if (!final && redraw && text == shown_) return;  // nothing new to show
   std::string line;
-  for (int col = 0; col < end; col++) line += cp437_utf8(s.at(m, row, col));
-  line += '\n';
+  if (redraw || !final) line += '\r';
+  line += text;
+  if (redraw || !final) line += "\x1b[K";  // erase what was there before
+  if (final) line += '\n';
+  partial_ = !final;
+  shown_ = final ? std::string() : text;
   sink_(line);
+}
+
+void TextMirror::key_requested(Machine& m) {
+  if (!live_) return;
+  TextScreen s(m);
+  if (!s.text || next_row_ >= s.rows) return;
+  if (partial_ || !s.blank_row(m, next_row_)) emit_row(m, next_row_, false);
 }
 
 void TextMirror::cursor_moved(Machine& m, int row) {
@@ -69,7 +84,7 @@ void TextMirror::scrolled(Machine& m) {
   if (next_row_ == 0)
     emit_row(m, 0);  // the row below takes its place, still unwritten
   else
-    next_row_--;
+    next_row_--;  // a row shown in part moves up with it, still unfinished
 }
 
 void TextMirror::flush(Machine& m) {

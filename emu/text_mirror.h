@@ -31,10 +31,20 @@ class TextMirror {
   // The screen is about to be cleared (mode set) or the program ends.
   void flush(Machine& m);
 
+  // For a terminal: whenever the program asks for a key, the row under the
+  // cursor is also shown as it stands (a prompt, typed text and its
+  // corrections), redrawn in place with a carriage return and an erase to
+  // the end of the line, until the cursor leaves it.
+  void set_live(bool on) { live_ = on; }
+  void key_requested(Machine& m);
+
  private:
-  void emit_row(Machine& m, int row);
+  void emit_row(Machine& m, int row, bool final = true);
   Sink sink_;
   int next_row_ = 0;  // first row not yet written out
+  bool live_ = false;
+  bool partial_ = false;  // part of row next_row_ is on the terminal
+  std::string shown_;     // what of it is there
 };
 
 }  // namespace emu

@@ -1,4 +1,5 @@
 // vgapc: runs one of the programs on the emulated PC.
+#include <ctype.h>
 #include <stdio.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include "emu/machine.h"
 #include "vgapc/blend.h"
 #include "vgapc/key_script.h"
+#include "vgapc/live.h"
 #include "vgapc/options.h"
 #include "vgapc/perceived.h"
 #include "vgapc/png_writer.h"
@@ -97,11 +99,26 @@ int main(int argc, char** argv) {
     m.keys.set_auto_enter(true);
   }
 
-  vgapc::PerceivedPicture perceived(o.blend);
+  // The window or the terminal, when a person is there to use them.
+  std::string shown_name = program->name;
+  for (char& c : shown_name) c = (char)toupper((unsigned char)c);
+  vgapc::LiveFrontEnd live(o, shown_name);
+  if (!live.start(m, &error)) {
+    fprintf(stderr, "vgapc: %s\n", error.c_str());
+    return kExitOutputFailed;
+  }
+
+  // Only --frames and the window read the pixels of every frame; the
+  // perceived picture asks the VGA for the last two when it takes them.
+  m.vga.set_pixels_on_demand(o.frames_dir.empty() && !live.active());
+  vgapc::PerceivedPicture perceived(o.blend, [&m](int back) {
+    return m.vga.recent_graphics_frame(back);
+  });
   FrameFiles frame_files(o.frames_dir);
   uint64_t frames_shown = 0;
   m.vga.set_frame_sink([&](const emu::Frame& f) {
     frames_shown++;
+    if (live.active()) live.frame_shown(m, f);
     if (!o.png.empty()) perceived.frame_shown(f);
     if (!o.frames_dir.empty()) frame_files.frame_shown(f);
   });
@@ -119,6 +136,7 @@ int main(int argc, char** argv) {
   double wall = std::chrono::duration<double>(
                     std::chrono::steady_clock::now() - wall_start)
                     .count();
+  live.finish();
   fflush(stdout);
 
   int status = result.exit_code;

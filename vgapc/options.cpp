@@ -93,6 +93,17 @@ bool build_command_tail(const std::vector<std::string>& args,
 }
 
 bool parse_options(int argc, char** argv, Options* o, std::string* error) {
+  // Started through a link named after a program: every argument is the
+  // program's, as on DOS.
+  if (argc > 0) {
+    const char* base = strrchr(argv[0], '/');
+    base = base ? base + 1 : argv[0];
+    if (strcmp(base, "vgapc") != 0 && find_program(base)) {
+      o->program = base;
+      for (int i = 1; i < argc; i++) o->args.push_back(argv[i]);
+      return true;
+    }
+  }
   int i = 1;
   for (; i < argc; i++) {
     const char* arg = argv[i];
@@ -103,7 +114,9 @@ bool parse_options(int argc, char** argv, Options* o, std::string* error) {
     if (arg[0] != '-' || arg[1] == 0) break;  // the program's name
     std::string name = option_name(arg);
     std::string v;
-    bool flag = name == "--help" || name == "-h" || name == "--stats";
+    bool flag = name == "--help" || name == "-h" || name == "--stats" ||
+                name == "--headless" || name == "--window" ||
+                name == "--integer-scale";
     if (flag && name.size() != strlen(arg)) {
       *error = "option " + name + " takes no value";
       return false;
@@ -112,6 +125,12 @@ bool parse_options(int argc, char** argv, Options* o, std::string* error) {
       o->help = true;
     } else if (name == "--stats") {
       o->stats = true;
+    } else if (name == "--headless") {
+      o->headless = true;
+    } else if (name == "--window") {
+      o->window = true;
+    } else if (name == "--integer-scale") {
+      o->integer_scale = true;
     } else if (name == "--png") {
       if (!take_value(argc, argv, &i, "--png", &o->png, error)) return false;
       if (o->png.empty()) {
@@ -153,6 +172,10 @@ bool parse_options(int argc, char** argv, Options* o, std::string* error) {
     }
   }
   if (o->help) return true;
+  if (o->headless && o->window) {
+    *error = "--headless and --window exclude each other";
+    return false;
+  }
   if (i >= argc) {
     *error = "no program given";
     return false;
@@ -187,7 +210,18 @@ std::string usage_text() {
       "  --adapter vga|ega|cga|mda\n"
       "                      the display adapter that the BIOS reports\n"
       "  --stats             report virtual and wall time on standard error\n"
+      "  --window            show the screen in a window at real-time pace\n"
+      "                      (the default when started from a terminal on a\n"
+      "                      display without --png or --frames)\n"
+      "  --headless          no window, even with a display\n"
+      "  --integer-scale     scale the window's picture by whole numbers\n"
       "  --help              show this text\n"
+      "\n"
+      "In the window, F11 switches between the perceived picture and the raw\n"
+      "frames and F12 writes both as vgapc_NNNN_perceived.png and\n"
+      "vgapc_NNNN_raw.png; the program sees neither key. Closing the window\n"
+      "ends the program as Ctrl-Break does. Started from a terminal without\n"
+      "a window, vgapc takes keys from the terminal (Ctrl-C as Ctrl-Break).\n"
       "\n"
       "Keys: items separated by commas. An item is a key name, or text typed\n"
       "character by character (printable ASCII). Key names (case ignored):\n"

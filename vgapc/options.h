@@ -20,6 +20,9 @@ struct Options {
   emu::Adapter adapter = emu::Adapter::kVga;
   emu::Time time_limit = 3600 * emu::kSecond;
   bool stats = false;
+  bool headless = false;       // --headless: never a window
+  bool window = false;         // --window: a window, or fail
+  bool integer_scale = false;  // --integer-scale: whole multiples of pixels
   bool help = false;
   std::string program;
   std::vector<std::string> args;

@@ -154,3 +154,26 @@ TEST_F(Mirror, ProgramEndFlushesWhatIsLeft) {
 }
 
 }  // namespace
+
+// At a terminal the row under the cursor is shown whenever the program
+// asks for a key, redrawn in place as it changes, and goes out for good,
+// newline and all, once the cursor leaves it.
+TEST_F(Mirror, LiveRowIsShownAtKeyRequestsUntilTheCursorLeavesIt) {
+  m.mirror.set_live(true);
+  put("AB");
+  m.mirror.key_requested(m);
+  put("\b \b");  // the B rubbed out as a line editor does
+  m.mirror.key_requested(m);
+  m.mirror.key_requested(m);  // nothing new: nothing written
+  put("C\r\n");
+  m.mirror.key_requested(m);  // an empty row is not shown
+  const std::vector<std::string> want = {"\rAB\x1b[K", "\rA\x1b[K",
+                                         "\rAC\x1b[K\n"};
+  EXPECT_EQ(want, out);
+  out.clear();
+  m.mirror.set_live(false);
+  put("D");
+  m.mirror.key_requested(m);
+  put("\r\n");
+  EXPECT_EQ(std::vector<std::string>{"D\n"}, out);
+}

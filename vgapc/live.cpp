@@ -1,0 +1,233 @@
+#include "vgapc/live.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "vgapc/png_writer.h"
+
+namespace vgapc {
+
+namespace {
+
+// The BIOS data area's video mode byte (0040:0049).
+constexpr uint32_t kBiosVideoMode = 0x449;
+// How often the title is brought up to date.
+constexpr emu::Time kTitleEvery = emu::kSecond / 2;
+// A VGA blinks the cursor every 16 frames.
+constexpr uint64_t kBlinkFrames = 16;
+
+bool display_named() {
+  const char* x = getenv("DISPLAY");
+  const char* wl = getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wl && *wl);
+}
+
+// Glyphs for a run without a console font: a block for every character that
+// is not blank, so that text is at least seen to be there.
+void block_font(Font* f) {
+  for (int c = 0; c < 256; c++) {
+    bool blank = c == 0 || c == 0x20 || c == 0xFF;
+    for (int r = 0; r < 16; r++)
+      f->glyph[c][r] = !blank && r >= 3 && r <= 12 ? 0x7E : 0;
+  }
+}
+
+}  // namespace
+
+LiveChoice choose_live(const Options& o, bool interactive, bool display) {
+  LiveChoice c;
+  bool headless_outputs = !o.png.empty() || !o.frames_dir.empty();
+  if (o.window) {
+    c.window = true;
+  } else if (!o.headless && interactive && display && !headless_outputs) {
+    c.window = true;
+  }
+  // Without a window, a person at a terminal types there.
+  c.terminal = !c.window && !o.window && interactive && !o.keys_given;
+  return c;
+}
+
+LiveFrontEnd::LiveFrontEnd(const Options& o, const std::string& program_name)
+    : options_(o), program_(program_name), blend_(o.blend) {}
+
+LiveFrontEnd::~LiveFrontEnd() { finish(); }
+
+bool LiveFrontEnd::start(emu::Machine& m, std::string* error) {
+  bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+  LiveChoice c = choose_live(options_, interactive, display_named());
+  if (c.window) {
+    WindowOptions wo;
+    wo.integer_scale = options_.integer_scale;
+    std::string why;
+    window_ = open_window(wo, program_ + " - vgapc", &why);
+    if (!window_) {
+      if (options_.window) {
+        *error = why;
+        return false;
+      }
+      // No window after all: the terminal, if there is one, takes over.
+      c.terminal = interactive && !options_.keys_given;
+    }
+  }
+  if (window_) {
+    std::string why;
+    if (!load_default_font(&font_, &why)) {
+      fprintf(stderr, "vgapc: %s; text in the window is shown as blocks\n",
+              why.c_str());
+      block_font(&font_);
+    }
+  }
+  if (!window_ && c.terminal) terminal_.enter_raw();
+  keys_live_ = !options_.keys_given && active();
+  if (keys_live_) m.keys.set_live(true);
+  // A person watching the terminal sees a line while it is typed.
+  if (active() && isatty(STDOUT_FILENO)) m.mirror.set_live(true);
+  if (active()) {
+    double rate = m.vga.frame_rate();
+    emu::Time period =
+        rate > 1 ? (emu::Time)(emu::kSecond / rate) : emu::kSecond / 70;
+    pacer_.start(m.now(), period);
+    pacing_ = true;
+  }
+  return true;
+}
+
+void LiveFrontEnd::take_keys(emu::Machine& m,
+                             const std::vector<emu::Key>& keys) {
+  if (!keys_live_) return;
+  // Struck as the clock passes now, as a key press reaches the BIOS.
+  for (emu::Key k : keys) {
+    k.timed = true;
+    k.at = m.now();
+    m.keys.push(k);
+  }
+}
+
+void LiveFrontEnd::frame_shown(emu::Machine& m, const emu::Frame& f) {
+  bool on_time = true;
+  if (pacing_) on_time = pacer_.frame_due(m.now());
+
+  if (terminal_.raw()) {
+    std::vector<emu::Key> keys;
+    terminal_.poll(&keys);
+    take_keys(m, keys);
+  }
+  if (window_) {
+    WindowEvents ev;
+    window_->poll(&ev);
+    take_keys(m, ev.keys);
+    if (ev.toggle_view) {
+      raw_view_ = !raw_view_;
+      title_due_ = 0;
+    }
+    if (ev.closed) {
+      // As Ctrl-Break: the program ends through its exit procedures, with
+      // no window left to wait for.
+      window_.reset();
+      window_closed_ = true;
+      pacing_ = false;
+      emu::Key k;
+      k.ctrl_break = true;
+      m.keys.strike_first(k, m.now());
+      m.keys.set_live(false);
+      return;
+    }
+    // A late frame is not drawn: drawing it would only make the next late.
+    if (on_time || ev.screenshot) draw(m, f);
+    if (ev.screenshot) screenshot();
+    update_title(m, f);
+  }
+  if (f.graphics) {
+    previous_ = f;
+    have_previous_ = true;
+  }
+}
+
+void LiveFrontEnd::draw(emu::Machine& m, const emu::Frame& f) {
+  if (!f.graphics) {
+    TextPicture t;
+    draw_text_screen(m.vga, font_, (f.number / kBlinkFrames) % 2 == 0, &t);
+    shown_raw_.width = shown_perceived_.width = t.width;
+    shown_raw_.height = shown_perceived_.height = t.height;
+    shown_raw_.rgb = t.rgb;
+    shown_perceived_.rgb = std::move(t.rgb);
+  } else {
+    shown_raw_.width = f.width;
+    shown_raw_.height = f.height;
+    shown_raw_.rgb = frame_rgb8(f);
+    shown_perceived_.width = f.width;
+    shown_perceived_.height = f.height;
+    // The perceived view mixes this frame with the one before it, when
+    // both have the same size.
+    if (have_previous_ && previous_.width == f.width &&
+        previous_.height == f.height && previous_.rgb.size() == f.rgb.size())
+      shown_perceived_.rgb = blend_.mix_frames(previous_, f);
+    else
+      shown_perceived_.rgb = shown_raw_.rgb;
+  }
+  const Picture& p = raw_view_ ? shown_raw_ : shown_perceived_;
+  if (!p.rgb.empty()) window_->show(p.rgb.data(), p.width, p.height);
+}
+
+void LiveFrontEnd::screenshot() {
+  // The first free number, so that no earlier screenshot is overwritten.
+  for (int n = 1; n < 10000; n++) {
+    char perceived[64], raw[64];
+    snprintf(perceived, sizeof perceived, "vgapc_%04d_perceived.png", n);
+    snprintf(raw, sizeof raw, "vgapc_%04d_raw.png", n);
+    if (access(perceived, F_OK) == 0 || access(raw, F_OK) == 0) continue;
+    std::string error;
+    if (!write_png(perceived, shown_perceived_.width, shown_perceived_.height,
+                   shown_perceived_.rgb.data(), &error) ||
+        !write_png(raw, shown_raw_.width, shown_raw_.height,
+                   shown_raw_.rgb.data(), &error)) {
+      fprintf(stderr, "vgapc: screenshot not written: %s\n", error.c_str());
+      return;
+    }
+    fprintf(stderr, "vgapc: screenshot %s, %s\n", perceived, raw);
+    return;
+  }
+  fprintf(stderr, "vgapc: screenshot not written: numbers used up\n");
+}
+
+std::string LiveFrontEnd::title_for(emu::Machine& m,
+                                    const emu::Frame& f) const {
+  char mode[64];
+  uint8_t bios_mode = m.read8(kBiosVideoMode);
+  if (f.graphics)
+    snprintf(mode, sizeof mode, "mode %02Xh %dx%d", bios_mode, f.width,
+             f.height);
+  else
+    snprintf(mode, sizeof mode, "mode %02Xh text", bios_mode);
+  std::string t = program_ + " - " + mode;
+  // The rate is known once a second of frames has been counted.
+  if (pacer_.frame_rate() > 0) {
+    char rate[64];
+    snprintf(rate, sizeof rate, " - %.1f frames/s", pacer_.frame_rate());
+    t += rate;
+  }
+  if (pacer_.dropped())
+    t += " - " + std::to_string(pacer_.dropped()) + " dropped";
+  t += raw_view_ ? " - raw frames" : " - perceived";
+  t += std::string(" (") + kViewKeyName + " view, " + kScreenshotKeyName +
+       " screenshot) - vgapc";
+  return t;
+}
+
+void LiveFrontEnd::update_title(emu::Machine& m, const emu::Frame& f) {
+  if (m.now() < title_due_) return;
+  title_due_ = m.now() + kTitleEvery;
+  std::string t = title_for(m, f);
+  if (t != title_) {
+    title_ = t;
+    window_->set_title(t);
+  }
+}
+
+void LiveFrontEnd::finish() {
+  window_.reset();
+  terminal_.restore();
+}
+
+}  // namespace vgapc

@@ -1,0 +1,83 @@
+// vgapc as a person uses it: the window or the terminal, keys as they are
+// typed, and the virtual clock held to the wall clock.
+//
+// A run is live when it has a window, or when vgapc was started from a
+// terminal (standard input and output both terminals) without headless
+// outputs. A run that is not live behaves exactly as vgapc does headless.
+#ifndef VGAPC_LIVE_H
+#define VGAPC_LIVE_H
+
+#include <memory>
+#include <string>
+
+#include "emu/frame.h"
+#include "emu/machine.h"
+#include "vgapc/blend.h"
+#include "vgapc/font.h"
+#include "vgapc/options.h"
+#include "vgapc/pacer.h"
+#include "vgapc/perceived.h"
+#include "vgapc/terminal.h"
+#include "vgapc/text_screen.h"
+#include "vgapc/window.h"
+
+namespace vgapc {
+
+// Which of the live front ends a run gets.
+struct LiveChoice {
+  bool window = false;    // try to open a window
+  bool terminal = false;  // keys from the terminal in raw mode
+};
+
+// The choice for these options. `interactive`: standard input and output
+// are terminals; `display`: the environment names a display.
+LiveChoice choose_live(const Options& o, bool interactive, bool display);
+
+class LiveFrontEnd {
+ public:
+  LiveFrontEnd(const Options& o, const std::string& program_name);
+  ~LiveFrontEnd();
+
+  // Looks at the environment, opens the window or takes the terminal, and
+  // makes the machine's keyboard live when keys will come from a person.
+  // False with a reason when --window was asked for and no window opens.
+  bool start(emu::Machine& m, std::string* error);
+
+  bool active() const { return window_ || terminal_.raw(); }
+
+  // Every frame shown: paces, takes keys, draws the window.
+  void frame_shown(emu::Machine& m, const emu::Frame& f);
+
+  // The run is over: the window closes, the terminal is restored.
+  void finish();
+
+ private:
+  void take_keys(emu::Machine& m, const std::vector<emu::Key>& keys);
+  void draw(emu::Machine& m, const emu::Frame& f);
+  void screenshot();
+  void update_title(emu::Machine& m, const emu::Frame& f);
+  std::string title_for(emu::Machine& m, const emu::Frame& f) const;
+
+  const Options& options_;
+  std::string program_;
+  bool keys_live_ = false;   // keys come from the window or terminal
+  std::unique_ptr<Window> window_;
+  bool window_closed_ = false;
+  Terminal terminal_;
+  Pacer pacer_;
+  bool pacing_ = false;
+  Blend blend_;
+  Font font_;
+  bool raw_view_ = false;
+  // The last graphics frame, for the perceived view and screenshots.
+  emu::Frame previous_;
+  bool have_previous_ = false;
+  // What the window shows now, both views.
+  Picture shown_perceived_, shown_raw_;
+  std::string title_;
+  emu::Time title_due_ = 0;
+};
+
+}  // namespace vgapc
+
+#endif

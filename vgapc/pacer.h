@@ -1,0 +1,54 @@
+// Holds the virtual clock to the wall clock for a person who watches.
+//
+// The emulator runs as fast as it can; at every finished frame the front end
+// asks the pacer to wait until that frame is due on the wall clock. A frame
+// that comes later than one frame period after it was due is late: the host
+// cannot keep pace, and the front end drops it from the window. When the run
+// falls far behind, the pacer starts counting afresh from the late frame, so
+// that it does not race for ever to catch up with time lost once.
+#ifndef VGAPC_PACER_H
+#define VGAPC_PACER_H
+
+#include <stdint.h>
+#include <chrono>
+
+#include "emu/clock.h"
+
+namespace vgapc {
+
+class Pacer {
+ public:
+  typedef std::chrono::steady_clock Clock;
+
+  // Virtual time `start` is now on the wall clock; frames come every
+  // `period` of virtual time (used to judge lateness).
+  void start(emu::Time start, emu::Time period);
+
+  // Frame finished at virtual time `t`: sleeps until it is due. Returns false
+  // if it is late (counted in dropped()).
+  bool frame_due(emu::Time t);
+
+  // Frames finished per wall second over about the last second.
+  double frame_rate() const { return rate_; }
+  uint64_t dropped() const { return dropped_; }
+
+  // For tests: the wall time of virtual time t, and the clock to sleep on.
+  Clock::time_point wall_time(emu::Time t) const;
+
+ private:
+  Clock::time_point wall_start_;
+  emu::Time virt_start_ = 0;
+  emu::Time period_ = 0;
+  uint64_t dropped_ = 0;
+  // Frame rate: frames counted since rate_from_.
+  Clock::time_point rate_from_;
+  uint64_t rate_frames_ = 0;
+  double rate_ = 0;
+};
+
+// Falls behind by more than this and the pacer starts afresh.
+constexpr emu::Time kPacerSlack = 250 * emu::kMillisecond;
+
+}  // namespace vgapc
+
+#endif

@@ -1,0 +1,63 @@
+// Keys from the terminal that vgapc was started from.
+//
+// Standard input goes into raw mode (no line editing, no echo, Ctrl-C as a
+// byte), and the bytes typed become the keys a PC keyboard would give: the
+// escape sequences of cursor and function keys as extended keys, Ctrl-C as
+// Ctrl-Break. Output is left as it is, so the text screen reaches the
+// terminal as it does without raw mode. The terminal's settings come back on
+// every way out: the end of the run, exit(), and the signals that end a
+// process.
+#ifndef VGAPC_TERMINAL_H
+#define VGAPC_TERMINAL_H
+
+#include <stdint.h>
+#include <string>
+#include <vector>
+
+#include "emu/keyboard.h"
+
+namespace vgapc {
+
+// Turns the bytes that a terminal sends into keys.
+class TerminalDecoder {
+ public:
+  // Takes bytes read from the terminal.
+  void feed(const uint8_t* bytes, size_t n);
+  // Keys complete so far. A lone Esc at the end may be the start of an
+  // escape sequence whose rest is still on its way: it is held back unless
+  // `settled` (no byte has come for a while).
+  void take(std::vector<emu::Key>* keys, bool settled);
+  bool holding() const { return !pending_.empty(); }
+
+ private:
+  // Decodes one key from the front of pending_; returns the bytes used, or 0
+  // if the front is an incomplete sequence.
+  size_t decode(std::vector<emu::Key>* keys, bool settled);
+  std::string pending_;
+};
+
+class Terminal {
+ public:
+  Terminal() = default;
+  ~Terminal() { restore(); }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // Raw mode on standard input if it is a terminal; false if it is not or
+  // its settings cannot be changed.
+  bool enter_raw();
+  void restore();
+  bool raw() const { return raw_; }
+
+  // Keys typed since the last call (never waits).
+  void poll(std::vector<emu::Key>* keys);
+
+ private:
+  bool raw_ = false;
+  TerminalDecoder decoder_;
+  int quiet_polls_ = 0;  // polls since the last byte came
+};
+
+}  // namespace vgapc
+
+#endif

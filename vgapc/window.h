@@ -1,0 +1,64 @@
+// The window: the emulated monitor on the host's screen, and the keys typed
+// into it. Built on SDL2 when the build finds it; without it, open_window
+// always says no and vgapc offers its headless outputs only.
+#ifndef VGAPC_WINDOW_H
+#define VGAPC_WINDOW_H
+
+#include <stdint.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "emu/keyboard.h"
+
+namespace vgapc {
+
+// What happened in the window since the last poll.
+struct WindowEvents {
+  std::vector<emu::Key> keys;  // as the BIOS would deliver them
+  bool closed = false;         // the user closed the window
+  bool toggle_view = false;    // the view key (never reaches the program)
+  bool screenshot = false;     // the screenshot key (same)
+};
+
+// The keys that vgapc keeps for itself.
+constexpr const char* kViewKeyName = "F11";
+constexpr const char* kScreenshotKeyName = "F12";
+
+struct WindowOptions {
+  bool integer_scale = false;
+  int width = 960;   // the first size of the window's inside
+  int height = 720;
+};
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  // Shows a picture of 8-bit RGB, rows top down, at 4:3.
+  virtual void show(const uint8_t* rgb, int width, int height) = 0;
+  virtual void set_title(const std::string& title) = 0;
+  virtual void poll(WindowEvents* events) = 0;
+};
+
+// True if this build has windows at all.
+bool windows_built();
+
+// Opens the window; null with a one-line reason if there is no display or
+// no window support in this build.
+std::unique_ptr<Window> open_window(const WindowOptions& o,
+                                    const std::string& title,
+                                    std::string* error);
+
+// Where a picture goes in a window's inside: 4:3 as a VGA monitor shows
+// every mode, as large as fits, centred. With `integer_scale` each picture
+// pixel becomes a whole number of window pixels across and down, the pair
+// nearest to 4:3 among the largest that fit.
+struct Placement {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+Placement place_picture(int window_w, int window_h, int pic_w, int pic_h,
+                        bool integer_scale);
+
+}  // namespace vgapc
+
+#endif
