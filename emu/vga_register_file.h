@@ -23,12 +23,12 @@ struct RegSpec {
 
 // Stores `value` through the register's mask and says what the change
 // affects.
-inline uint8_t store(uint8_t& reg, uint8_t value, const RegSpec& spec) {
-  uint8_t changed = (uint8_t)((reg ^ value) & spec.mask);
-  reg = (uint8_t)(value & spec.mask);
+inline uint8_t store(uint8_t& reg, uint8_t value, const RegSpec& kind) {
+  uint8_t changed = (uint8_t)((reg ^ value) & kind.mask);
+  reg = (uint8_t)(value & kind.mask);
   uint8_t effect = kNoEffect;
-  if (changed & spec.picture_bits) effect |= kPicture;
-  if (changed & spec.timing_bits) effect |= kTiming;
+  if (changed & kind.picture_bits) effect |= kPicture;
+  if (changed & kind.timing_bits) effect |= kTiming;
   return effect;
 }
 
