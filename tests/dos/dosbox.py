@@ -225,11 +225,23 @@ class Xvfb:
             self.proc.kill()
             raise RuntimeError("Xvfb did not start")
         self.display = ":" + number
+        # Ready once a client gets through, not merely once it is named.
+        end = time.monotonic() + 10
+        while self._xdotool("getdisplaygeometry").returncode != 0:
+            if time.monotonic() > end:
+                self.__exit__()
+                raise RuntimeError("Xvfb on %s takes no client" % self.display)
+            time.sleep(0.05)
         return self
 
     def __exit__(self, *exc):
-        self.proc.kill()
-        self.proc.wait()
+        # Stopped in order, so that it takes its socket and lock file away.
+        self.proc.terminate()
+        try:
+            self.proc.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
 
     def _xdotool(self, *args):
         return subprocess.run(["xdotool"] + list(args),

@@ -1,0 +1,134 @@
+// One program run on a freshly powered emulated PC, for the fuzz targets:
+// the input is the picture file, DOS sees only a private scratch directory,
+// the text screen goes nowhere and virtual time is bounded, so every input
+// costs a bounded amount of work however the program takes it.
+#ifndef TESTS_FUZZ_FUZZ_RUN_H
+#define TESTS_FUZZ_FUZZ_RUN_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "emu/machine.h"
+#include "vgapc/programs.h"
+
+namespace fuzz {
+
+// A directory of the fuzzer's own that stands for C:\ and is current, gone
+// again at exit. On tmpfs where there is one: every input is written there.
+inline std::string scratch;
+
+inline void remove_scratch() {
+  std::error_code ec;
+  std::filesystem::remove_all(scratch, ec);
+}
+
+inline const std::string& scratch_dir() {
+  static const std::string dir = [] {
+    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string t = std::string(base) + "/vgapc_fuzz_XXXXXX";
+    if (!mkdtemp(&t[0])) {
+      perror("mkdtemp");
+      abort();
+    }
+    scratch = t;
+    atexit(remove_scratch);
+    return t;
+  }();
+  return dir;
+}
+
+inline void write_file(const std::string& path, const uint8_t* data,
+                       size_t size) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f || fwrite(data, 1, size, f) != size || fclose(f) != 0) {
+    perror(path.c_str());
+    abort();
+  }
+}
+
+// The programs only ever read the picture file: it must be as it was.
+inline void check_unchanged(const std::string& path, const uint8_t* data,
+                            size_t size) {
+  FILE* f = fopen(path.c_str(), "rb");
+  std::string now;
+  char buf[4096];
+  for (size_t n; f && (n = fread(buf, 1, sizeof buf, f)) > 0;)
+    now.append(buf, n);
+  if (f) fclose(f);
+  if (!f || now.size() != size || (size && memcmp(now.data(), data, size))) {
+    fprintf(stderr, "the picture file was changed by the run\n");
+    abort();
+  }
+}
+
+inline void report(const emu::Machine& m, const emu::RunResult& r) {
+  static const char* const kStops[] = {"exit", "time limit", "key starved",
+                                       "bad address"};
+  fprintf(stderr, "\n[%s, exit code %d, %.3f s virtual]\n",
+          kStops[(int)r.stop], r.exit_code, (double)m.now() / emu::kSecond);
+}
+
+// How a run is driven and where it may end early.
+struct Drive {
+  emu::Time limit;
+  int enter_keys;  // scripted Enters, each struck when the program asks
+  // The run ends when the program closes a file: the reader is done, and
+  // what follows runs the same whatever the file held.
+  bool end_at_close;
+};
+
+inline void (*program_entry)() = nullptr;
+
+// INT 21h as the program sees it: DOS, except that a close ends the run.
+inline pc::FarAddr dos_hook(pc::Regs& r) {
+  if (r.ah == 0x3E) emu::current->stop(emu::Stop::kExit, 0);
+  return emu::rom::kInt21;  // on to DOS with the frame untouched
+}
+
+inline void hooked_entry() {
+  emu::current->set_vector(0x21, pc::handler_address(dos_hook));
+  program_entry();
+}
+
+// Runs `program` with `tail` as its command tail on a new machine, with
+// every module of the program as loading leaves it.
+inline emu::RunResult run(const char* program, const char* tail,
+                          const Drive& d) {
+  const vgapc::Program* p = vgapc::find_program(program);
+  if (!p) abort();
+  std::unique_ptr<emu::Machine> m(new emu::Machine);
+  m->power_on();
+  m->set_time_limit(d.limit);
+  m->dos.set_root(scratch_dir());
+  m->dos.set_current(scratch_dir());
+  m->vga.set_pixels_on_demand(true);  // nobody looks at the frames
+  // VGAPC_FUZZ_VERBOSE=1 shows each run's text and how it ended, to see
+  // what an input does (run the target on that one file).
+  static const bool verbose = getenv("VGAPC_FUZZ_VERBOSE") != nullptr;
+  m->mirror.set_sink([](const std::string& text) {
+    if (verbose) fwrite(text.data(), 1, text.size(), stderr);
+  });
+  for (int i = 0; i < d.enter_keys; i++) {
+    emu::Key k;
+    k.code = 0x1C0D;
+    m->keys.push(k);
+  }
+  p->reset();
+  program_entry = p->entry;
+  emu::RunResult r =
+      emu::run_program(*m, d.end_at_close ? hooked_entry : p->entry, tail);
+  if (verbose) report(*m, r);
+  return r;
+}
+
+}  // namespace fuzz
+
+#endif
