@@ -7,6 +7,7 @@
 #include <string>
 
 #include "emu/machine.h"
+#include "tests/unit/bios_calls.h"
 
 namespace {
 
@@ -16,13 +17,7 @@ class BiosVideo : public ::testing::Test {
 
   pc::Regs int10(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0,
                  uint16_t dx = 0) {
-    pc::Regs r = {};
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    m.software_interrupt(0x10, r);
-    return r;
+    return biostest::int10(m, ax, bx, cx, dx);
   }
   void put(const std::string& s) {
     for (char c : s) int10(0x0E00 | (uint8_t)c);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "emu/machine.h"
+#include "tests/unit/bios_calls.h"
 
 namespace {
 
@@ -57,13 +58,7 @@ class Mirror : public ::testing::Test {
   }
   pc::Regs int10(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0,
                  uint16_t dx = 0) {
-    pc::Regs r = {};
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    m.software_interrupt(0x10, r);
-    return r;
+    return biostest::int10(m, ax, bx, cx, dx);
   }
   void put(const std::string& s) {
     for (char c : s) m.bios.teletype(m, (uint8_t)c);

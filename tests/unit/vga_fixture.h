@@ -62,6 +62,26 @@ constexpr uint16_t kAc = 0x3C0, kAcRead = 0x3C1, kMisc = 0x3C2,
                    kMiscRead = 0x3CC, kGcIndex = 0x3CE, kGcData = 0x3CF,
                    kCrtcIndex = 0x3D4, kCrtcData = 0x3D5, kStatus1 = 0x3DA;
 
+// Programs a mode through `p`'s ports as the BIOS does, ending with the
+// display enabled and the attribute flip-flop in its data state. `p` has
+// out(), seq(), crtc(), gc() and read_status() (a read of Input Status 1).
+template <class Ports>
+void program_mode(Ports& p, const ModeTable& m) {
+  p.seq(0x00, 0x01);
+  p.out(kMisc, m.misc);
+  for (int i = 1; i < 5; i++) p.seq((uint8_t)i, m.seq[i]);
+  p.seq(0x00, 0x03);
+  p.crtc(0x11, m.crtc[0x11] & 0x7F);
+  for (int i = 0; i < 25; i++) p.crtc((uint8_t)i, m.crtc[i]);
+  for (int i = 0; i < 9; i++) p.gc((uint8_t)i, m.gc[i]);
+  p.read_status();
+  for (int i = 0; i < 21; i++) {
+    p.out(kAc, (uint8_t)i);
+    p.out(kAc, m.ac[i]);
+  }
+  p.out(kAc, 0x20);
+}
+
 class VgaTest : public ::testing::Test {
  protected:
   emu::Vga vga;
@@ -97,23 +117,10 @@ class VgaTest : public ::testing::Test {
     return v;
   }
 
-  // As the BIOS programs a mode, ending with the display enabled and the
-  // attribute flip-flop in its data state.
-  void set_mode(const ModeTable& m) {
-    seq(0x00, 0x01);
-    out(kMisc, m.misc);
-    for (int i = 1; i < 5; i++) seq((uint8_t)i, m.seq[i]);
-    seq(0x00, 0x03);
-    crtc(0x11, m.crtc[0x11] & 0x7F);
-    for (int i = 0; i < 25; i++) crtc((uint8_t)i, m.crtc[i]);
-    for (int i = 0; i < 9; i++) gc((uint8_t)i, m.gc[i]);
-    in(kStatus1);
-    for (int i = 0; i < 21; i++) {
-      out(kAc, (uint8_t)i);
-      out(kAc, m.ac[i]);
-    }
-    out(kAc, 0x20);
-  }
+  void read_status() { in(kStatus1); }
+  void set_mode(const ModeTable& m) { program_mode(*this, m); }
+  template <class Ports>
+  friend void ::vgatest::program_mode(Ports& p, const ModeTable& m);
 
   // Every DAC entry gets a colour that names its index.
   void load_index_palette() {

@@ -50,22 +50,13 @@ class OnDemandTest : public ::testing::Test {
   void seq(uint8_t i, uint8_t v) { out(kSeqIndex, i); out(kSeqData, v); }
   void crtc(uint8_t i, uint8_t v) { out(kCrtcIndex, i); out(kCrtcData, v); }
   void gc(uint8_t i, uint8_t v) { out(kGcIndex, i); out(kGcData, v); }
-  void set_mode(const ModeTable& m) {
-    seq(0x00, 0x01);
-    out(kMisc, m.misc);
-    for (int i = 1; i < 5; i++) seq((uint8_t)i, m.seq[i]);
-    seq(0x00, 0x03);
-    crtc(0x11, m.crtc[0x11] & 0x7F);
-    for (int i = 0; i < 25; i++) crtc((uint8_t)i, m.crtc[i]);
-    for (int i = 0; i < 9; i++) gc((uint8_t)i, m.gc[i]);
+  void read_status() {
     every.in(kStatus1, t);
     lazy.in(kStatus1, t);
-    for (int i = 0; i < 21; i++) {
-      out(kAc, (uint8_t)i);
-      out(kAc, m.ac[i]);
-    }
-    out(kAc, 0x20);
   }
+  void set_mode(const ModeTable& m) { program_mode(*this, m); }
+  template <class Ports>
+  friend void ::vgatest::program_mode(Ports& p, const ModeTable& m);
 
   // What lazy gives for the last two graphics frames is what every made.
   void expect_same_recent(const std::string& where) {
