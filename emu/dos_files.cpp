@@ -135,10 +135,13 @@ constexpr size_t kReadAhead = 32768;
 
 ssize_t read_through(Handle* f, uint8_t* dst, size_t n, uint64_t pos) {
   if (pos < f->ahead_pos || pos >= f->ahead_pos + f->ahead_len) {
-    if (n >= kReadAhead) return pread(f->fd, dst, n, (off_t)pos);
-    f->ahead.resize(kReadAhead);
-    ssize_t got = pread(f->fd, f->ahead.data(), kReadAhead, (off_t)pos);
-    if (got <= 0) return got;
+    if (pos >= f->end_seen) return 0;
+    bool direct = n >= kReadAhead;  // a big read needs no block of its own
+    if (!direct) f->ahead.resize(kReadAhead);
+    ssize_t got = pread(f->fd, direct ? dst : f->ahead.data(),
+                        direct ? n : kReadAhead, (off_t)pos);
+    if (got == 0) f->end_seen = pos;
+    if (direct || got <= 0) return got;
     f->ahead_pos = pos;
     f->ahead_len = (uint32_t)got;
   }

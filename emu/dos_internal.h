@@ -49,6 +49,10 @@ struct Handle {
   std::vector<uint8_t> ahead;
   uint64_t ahead_pos = 0;
   uint32_t ahead_len = 0;
+  // Where the host last found the end of the file: reads from there on
+  // deliver nothing without asking it again (a reader that seeks far past
+  // the end and then reads row after row would ask once per row).
+  uint64_t end_seen = UINT64_MAX;
 };
 
 // Reads up to `n` bytes at `pos` through the handle's read-ahead block;

@@ -19,6 +19,9 @@ struct Frame {
   std::vector<uint8_t> rgb;    // width * height * 3 DAC values, 0..63 each
 };
 
+// When the scan-out makes a frame's pixels (Vga::set_pixels).
+enum class Pixels { kAsScanned, kOnDemand, kNever };
+
 }  // namespace emu
 
 #endif

@@ -308,10 +308,10 @@ void Vga::note_mode_set(Time now) {
 
 void Vga::set_frame_sink(FrameSink sink) { impl_->sink = std::move(sink); }
 uint64_t Vga::frames_finished() const { return impl_->frames_finished; }
-void Vga::set_pixels_on_demand(bool on) {
+void Vga::set_pixels(Pixels when) {
   Impl& v = *impl_;
   v.scanout.settle(v.setup, v.mem);  // rows put off so far get their pixels
-  v.scanout.set_on_demand(on);
+  v.scanout.set_pixels(when);
 }
 
 const Frame* Vga::recent_graphics_frame(int back) {

@@ -59,10 +59,12 @@ class Vga {
   typedef std::function<void(const Frame&)> FrameSink;
   void set_frame_sink(FrameSink sink);
   uint64_t frames_finished() const;
-  // For a sink that reads no pixels: frames reach it with their number,
-  // times, size and start address only, and a frame's pixels are made when
-  // recent_graphics_frame asks for it. Off by default.
-  void set_pixels_on_demand(bool on);
+  // When a frame's pixels are made: as the beam scans each row (the
+  // default, for a sink that reads them), only when recent_graphics_frame
+  // asks for the frame (for a sink that reads no pixels), or never (for a
+  // run that nobody looks at). Without pixels, frames reach the sink with
+  // their number, times, size and start address only.
+  void set_pixels(Pixels when);
   // The last graphics frame handed to the sink (back 0) or the one before
   // it (back 1), with its pixels; nullptr if there is none. It stays valid
   // up to the next graphics frame; the two are the same object when a frame

@@ -109,7 +109,7 @@ void Scanout::begin_frame(uint64_t number, Time start, uint16_t start_address,
   f.width = s.graphics ? s.width : 0;
   f.height = s.graphics ? s.height : 0;
   f.start_address = start_address;
-  f.rgb.resize((size_t)f.width * f.height * 3);
+  f.rgb.resize(pixels_ == Pixels::kNever ? 0 : (size_t)f.width * f.height * 3);
   owed_[work_].rows.clear();
   owed_[work_].changes.clear();
   row_start_ = start_address;
@@ -137,7 +137,8 @@ void Scanout::line_scanned(uint32_t line, uint64_t generation,
                            const ScanSetup& s, const DisplayMemory& mem,
                            const Dac& dac) {
   if (!open_) return;
-  if (!text_open_ && line % s.lines_per_row == 0 &&
+  if (!text_open_ && pixels_ != Pixels::kNever &&
+      line % s.lines_per_row == 0 &&
       (int)(line / s.lines_per_row) < slot_[work_].height) {
     int row = (int)(line / s.lines_per_row);
     if (rows_done_ == 0) choose_reuse(generation);
@@ -158,7 +159,7 @@ void Scanout::line_scanned(uint32_t line, uint64_t generation,
         memset(row_pixels(work_, rows_done_), 0,
                (size_t)(row - rows_done_) * row_size(work_));
       }
-      if (on_demand_) {
+      if (pixels_ == Pixels::kOnDemand) {
         Owed& o = owed_[work_];
         if (o.rows.empty()) memcpy(o.dac, dac.packed, sizeof o.dac);
         o.rows.push_back(OwedRow{row, row_start_, line_in_row_,
@@ -221,7 +222,7 @@ void Scanout::settle_all(const ScanSetup& s, const DisplayMemory& mem) {
 const Frame* Scanout::recent(int back, const ScanSetup& s,
                              const DisplayMemory& mem) {
   int slot = back == 0 || back == 1 ? recent_[back] : -1;
-  if (slot < 0) return nullptr;
+  if (slot < 0 || pixels_ == Pixels::kNever) return nullptr;
   make_owed(slot, s, mem);
   return &slot_[slot];
 }
@@ -345,14 +346,14 @@ const Frame& Scanout::finish_frame() {
     key_[reuse_].used = ++deliveries_;
     done = reuse_;
   } else {
-    if (rows_done_ < f.height) {
+    if (pixels_ != Pixels::kNever && rows_done_ < f.height) {
       // Rows the beam never reached (the display end moved up in mid-frame).
       memset(row_pixels(work_, rows_done_), 0,
              (size_t)(f.height - rows_done_) * row_size(work_));
       clean_ = false;
     }
     done = work_;
-    if (rows_done_ == 0 || !clean_) {
+    if (rows_done_ == 0 || !clean_) {  // also every frame without pixels
       key_[done].valid = false;
       deliveries_++;
     } else {

@@ -60,10 +60,11 @@ class Scanout {
   Scanout();
 
   // Whether each row turns into pixels as the beam scans it (the default),
-  // or only when the frame is asked for through `recent`. Rows put off so
-  // keep what they need: the DAC as it was, and the promise that memory and
-  // registers do not change before their pixels are made (`settle`).
-  void set_on_demand(bool on) { on_demand_ = on; }
+  // only when the frame is asked for through `recent`, or never (`recent`
+  // then has nothing to give). Rows put off so keep what they need: the DAC
+  // as it was, and the promise that memory and registers do not change
+  // before their pixels are made (`settle`).
+  void set_pixels(Pixels when) { pixels_ = when; }
 
   // The top of a frame: the counter loads the latched start address.
   void begin_frame(uint64_t number, Time start, uint16_t start_address,
@@ -141,7 +142,7 @@ class Scanout {
   int reuse_ = -1;        // the kept frame this one repeats so far, or -1
   bool open_ = false;
   bool clean_ = false;    // every row so far made under frame_generation_
-  bool on_demand_ = false;
+  Pixels pixels_ = Pixels::kAsScanned;
   bool owing_ = false;    // some slot has rows put off
   uint64_t frame_generation_ = 0;
   uint64_t deliveries_ = 0;

@@ -109,8 +109,13 @@ int main(int argc, char** argv) {
   }
 
   // Only --frames and the window read the pixels of every frame; the
-  // perceived picture asks the VGA for the last two when it takes them.
-  m.vga.set_pixels_on_demand(o.frames_dir.empty() && !live.active());
+  // perceived picture asks the VGA for the last two when it takes them;
+  // without any of them no pixels are wanted.
+  if (!o.frames_dir.empty() || live.active())
+    m.vga.set_pixels(emu::Pixels::kAsScanned);
+  else
+    m.vga.set_pixels(o.png.empty() ? emu::Pixels::kNever
+                                   : emu::Pixels::kOnDemand);
   vgapc::PerceivedPicture perceived(o.blend, [&m](int back) {
     return m.vga.recent_graphics_frame(back);
   });

@@ -172,17 +172,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   in = Stream{data, size};
   handler_next = 0;
   std::unique_ptr<emu::Machine> m(new emu::Machine);
-  m->power_on();
+  fuzz::power_on(*m);
   m->set_time_limit(200 * emu::kMillisecond);
-  m->dos.set_root(fuzz::scratch_dir());
-  m->dos.set_current(fuzz::scratch_dir());
-  m->vga.set_pixels_on_demand(true);
-  static const bool verbose = getenv("VGAPC_FUZZ_VERBOSE") != nullptr;
-  m->mirror.set_sink([](const std::string& text) {
-    if (verbose) fwrite(text.data(), 1, text.size(), stderr);
-  });
+  // The scan-out reads display memory wherever the registers point it.
+  m->vga.set_pixels(emu::Pixels::kAsScanned);
   emu::RunResult r = emu::run_program(*m, program, "");
-  if (verbose) fuzz::report(*m, r);
+  if (fuzz::verbose()) fuzz::report(*m, r);
   mapped.clear();
   objects.clear();
   return 0;

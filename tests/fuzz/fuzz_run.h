@@ -69,6 +69,11 @@ inline void check_unchanged(const std::string& path, const uint8_t* data,
   }
 }
 
+inline bool verbose() {
+  static const bool on = getenv("VGAPC_FUZZ_VERBOSE") != nullptr;
+  return on;
+}
+
 inline void report(const emu::Machine& m, const emu::RunResult& r) {
   static const char* const kStops[] = {"exit", "time limit", "key starved",
                                        "bad address"};
@@ -98,6 +103,20 @@ inline void hooked_entry() {
   program_entry();
 }
 
+// Powers `m` on with DOS in the scratch directory, no pixels (nobody looks
+// at the frames) and the text screen going nowhere.
+inline void power_on(emu::Machine& m) {
+  m.power_on();
+  m.dos.set_root(scratch_dir());
+  m.dos.set_current(scratch_dir());
+  m.vga.set_pixels(emu::Pixels::kNever);
+  // VGAPC_FUZZ_VERBOSE=1 shows each run's text and how it ended, to see
+  // what an input does (run the target on that one file).
+  m.mirror.set_sink([](const std::string& text) {
+    if (verbose()) fwrite(text.data(), 1, text.size(), stderr);
+  });
+}
+
 // Runs `program` with `tail` as its command tail on a new machine, with
 // every module of the program as loading leaves it.
 inline emu::RunResult run(const char* program, const char* tail,
@@ -105,17 +124,8 @@ inline emu::RunResult run(const char* program, const char* tail,
   const vgapc::Program* p = vgapc::find_program(program);
   if (!p) abort();
   std::unique_ptr<emu::Machine> m(new emu::Machine);
-  m->power_on();
+  power_on(*m);
   m->set_time_limit(d.limit);
-  m->dos.set_root(scratch_dir());
-  m->dos.set_current(scratch_dir());
-  m->vga.set_pixels_on_demand(true);  // nobody looks at the frames
-  // VGAPC_FUZZ_VERBOSE=1 shows each run's text and how it ended, to see
-  // what an input does (run the target on that one file).
-  static const bool verbose = getenv("VGAPC_FUZZ_VERBOSE") != nullptr;
-  m->mirror.set_sink([](const std::string& text) {
-    if (verbose) fwrite(text.data(), 1, text.size(), stderr);
-  });
   for (int i = 0; i < d.enter_keys; i++) {
     emu::Key k;
     k.code = 0x1C0D;
@@ -125,7 +135,7 @@ inline emu::RunResult run(const char* program, const char* tail,
   program_entry = p->entry;
   emu::RunResult r =
       emu::run_program(*m, d.end_at_close ? hooked_entry : p->entry, tail);
-  if (verbose) report(*m, r);
+  if (verbose()) report(*m, r);
   return r;
 }
 

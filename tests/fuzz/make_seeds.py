@@ -3,7 +3,7 @@
 
     make_seeds.py DIR
 
-makes DIR/hueblend, DIR/hueblend_reader, DIR/rleview and DIR/platform.
+makes DIR/hueblend, DIR/rleview and DIR/platform.
 """
 import os
 import struct
@@ -111,7 +111,6 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     for target, seeds in (("hueblend", hueblend_seeds()),
-                          ("hueblend_reader", hueblend_seeds()),
                           ("rleview", rleview_seeds()),
                           ("platform", platform_seeds())):
         d = os.path.join(sys.argv[1], target)

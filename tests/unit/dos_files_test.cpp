@@ -128,6 +128,24 @@ TEST_F(DosFiles, OpenReadMoveCloseRoundTrip) {
   EXPECT_EQ(error(read(200, &b, 1, 1)), emu::doserr::kInvalidHandle);
 }
 
+TEST_F(DosFiles, ReadsPastTheEndLeaveTheRestReadable) {
+  // Larger than one read-ahead block, so that going back misses it.
+  std::string content;
+  for (int i = 0; i < 40000; i++) content += (char)(i * 13 + i / 256);
+  make("BIG.TGA", content);
+
+  uint16_t h = handle_of("BIG.TGA");
+  EXPECT_EQ(move(h, 0, 39990), 39990u);
+  EXPECT_EQ(read_all(h, 48), content.substr(39990));
+  EXPECT_EQ(read_all(h, 48), "");
+  EXPECT_EQ(move(h, 0, 1000000), 1000000u);
+  for (int row = 0; row < 3; row++) EXPECT_EQ(read_all(h, 48), "");
+  EXPECT_EQ(move(h, 0, 0), 0u);
+  EXPECT_EQ(read_all(h, 18), content.substr(0, 18));
+  EXPECT_EQ(move(h, 0, 39000), 39000u);
+  EXPECT_EQ(read_all(h, 1000), content.substr(39000));
+}
+
 TEST_F(DosFiles, NamesIgnoreCaseAndTakeEitherSeparator) {
   make("Pics/Sub/Deep.Bin", "deep");
   make("Both", "upper");

@@ -1,7 +1,8 @@
-// Frames whose pixels are made on demand: the same pixels as frames made
-// line by line, however memory, the DAC and the registers change around
-// them; the last two graphics frames kept for the perceived picture; and
-// the BIOS's block fill against the byte writes it stands for.
+// Frames whose pixels are made on demand or never: the same frames, and
+// the same pixels when made, as frames made line by line, however memory,
+// the DAC and the registers change around them; the last two graphics
+// frames kept for the perceived picture; and the BIOS's block fill against
+// the byte writes it stands for.
 #include "tests/unit/vga_fixture.h"
 #include "vgapc/perceived.h"
 
@@ -11,56 +12,73 @@ namespace {
 using emu::Frame;
 using emu::Time;
 
-// Two VGAs fed the same cycles at the same times: `every` makes the pixels
-// of each frame as it is scanned, `lazy` only when they are asked for.
+// Three VGAs fed the same cycles at the same times: `every` makes the
+// pixels of each frame as it is scanned, `lazy` only when they are asked
+// for, `none` never.
 class OnDemandTest : public ::testing::Test {
  protected:
-  emu::Vga every, lazy;
+  emu::Vga every, lazy, none;
   Time t = 0;
   std::vector<Frame> shown;  // every's graphics frames, the last two
   uint64_t frames_every = 0, frames_lazy = 0;
+  Frame last_every, last_none;  // without their pixels
+
+  static Frame without_pixels(const Frame& f) {
+    Frame g = f;
+    g.rgb.clear();
+    return g;
+  }
 
   void SetUp() override {
     every.set_frame_sink([this](const Frame& f) {
       frames_every++;
+      last_every = without_pixels(f);
       if (!f.graphics) return;
       shown.push_back(f);
       if (shown.size() > 2) shown.erase(shown.begin());
     });
     lazy.set_frame_sink([this](const Frame&) { frames_lazy++; });
-    lazy.set_pixels_on_demand(true);
+    lazy.set_pixels(emu::Pixels::kOnDemand);
+    none.set_frame_sink([this](const Frame& f) { last_none = f; });
+    none.set_pixels(emu::Pixels::kNever);
     out(kMisc, 0x63);
   }
 
   void out(uint16_t port, uint8_t v) {
-    every.out(port, v, t);
-    lazy.out(port, v, t);
+    for (emu::Vga* vga : {&every, &lazy, &none}) vga->out(port, v, t);
     t += emu::kIoCost;
   }
   void poke(uint32_t linear, uint8_t v) {
-    every.write(linear, v, t);
-    lazy.write(linear, v, t);
+    for (emu::Vga* vga : {&every, &lazy, &none}) vga->write(linear, v, t);
     t += emu::kMemCost;
   }
   void wait(Time dt) {
     t += dt;
-    every.sync(t);
-    lazy.sync(t);
+    for (emu::Vga* vga : {&every, &lazy, &none}) vga->sync(t);
   }
   void seq(uint8_t i, uint8_t v) { out(kSeqIndex, i); out(kSeqData, v); }
   void crtc(uint8_t i, uint8_t v) { out(kCrtcIndex, i); out(kCrtcData, v); }
   void gc(uint8_t i, uint8_t v) { out(kGcIndex, i); out(kGcData, v); }
   void read_status() {
-    every.in(kStatus1, t);
-    lazy.in(kStatus1, t);
+    for (emu::Vga* vga : {&every, &lazy, &none}) vga->in(kStatus1, t);
   }
   void set_mode(const ModeTable& m) { program_mode(*this, m); }
   template <class Ports>
   friend void ::vgatest::program_mode(Ports& p, const ModeTable& m);
 
-  // What lazy gives for the last two graphics frames is what every made.
+  // What lazy gives for the last two graphics frames is what every made;
+  // none gives the same frames without pixels.
   void expect_same_recent(const std::string& where) {
     ASSERT_EQ(frames_every, frames_lazy) << where;
+    EXPECT_EQ(none.frames_finished(), frames_every) << where;
+    EXPECT_EQ(last_none.number, last_every.number) << where;
+    EXPECT_EQ(last_none.start, last_every.start) << where;
+    EXPECT_EQ(last_none.graphics, last_every.graphics) << where;
+    EXPECT_EQ(last_none.width, last_every.width) << where;
+    EXPECT_EQ(last_none.height, last_every.height) << where;
+    EXPECT_EQ(last_none.start_address, last_every.start_address) << where;
+    EXPECT_TRUE(last_none.rgb.empty()) << where;
+    EXPECT_EQ(none.recent_graphics_frame(0), nullptr) << where;
     for (int back = 0; back < 2; back++) {
       const Frame* f = lazy.recent_graphics_frame(back);
       const Frame* g = every.recent_graphics_frame(back);
@@ -129,8 +147,7 @@ TEST_F(OnDemandTest, FramesMatchThoseMadeLineByLine) {
       uint32_t a = 0xA0000 + next(0x20000);
       uint32_t n = next(0x4000);
       uint16_t v = (uint16_t)next(0x10000);
-      every.fill(a, n, v, t);
-      lazy.fill(a, n, v, t);
+      for (emu::Vga* vga : {&every, &lazy, &none}) vga->fill(a, n, v, t);
     } else if (what < 80) {
       out(kAc, 0x10);  // attribute Mode Control, with the palette source
       out(kAc, next(2) ? 0x41 : 0x01);
