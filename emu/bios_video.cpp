@@ -61,7 +61,9 @@ struct TextPage {
   }
   // Moves the window's rows up (lines > 0) or down (lines < 0) by |lines|,
   // filling the rows that come free with blanks in `fill`; lines 0 or at
-  // least the window's height blanks the window.
+  // least the window's height blanks the window. Its memory cycles take
+  // bus time, as a mode set's clearing does: two for a cell blanked, four
+  // for a cell moved.
   void scroll(int top, int left, int bottom, int right, int lines,
               uint8_t fill) {
     if (!text) return;
@@ -76,6 +78,22 @@ struct TextPage {
       int row = up ? top + i : bottom - i;
       int from = up ? row + n : row - n;
       bool keep = up ? from <= bottom : from >= top;
+      // A row that lies wholly inside the window moves or blanks at once,
+      // with the same memory cycles as cell by cell.
+      if (inside(row, left) && inside(row, right)) {
+        uint32_t to = cell(row, left), cells = (uint32_t)(right - left + 1);
+        if (keep && inside(from, left) && inside(from, right)) {
+          m.vga.movsw(to, cell(from, left), cells, m.now());
+          continue;
+        }
+        if (!keep) {
+          // The character goes to the cell's first byte, even or odd.
+          uint16_t blank = (to & 1) ? (uint16_t)(fill | ' ' << 8)
+                                    : (uint16_t)(' ' | fill << 8);
+          m.vga.fill(to, 2 * cells, blank, m.now());
+          continue;
+        }
+      }
       for (int col = left; col <= right; col++) {
         if (keep && inside(from, col))
           put_cell(row, col, m.read8(cell(from, col)),
@@ -84,6 +102,8 @@ struct TextPage {
           put_cell(row, col, ' ', fill);
       }
     }
+    int width = right - left + 1;
+    m.advance((Time)(n * 2 + (height - n) * 4) * width * kMemCost);
   }
 };
 

@@ -31,6 +31,12 @@ struct Key {
 class KeyInput {
  public:
   void push(const Key& k);  // in script order; timed keys in time order
+  // No key struck yet, at time 0; the script and the modes stay.
+  void power_on() {
+    last_strike_ = 0;
+    any_struck_ = false;
+    struck_ = 0;
+  }
   bool empty() const { return script_.empty(); }
 
   // Headless default: strike Enter once the program tests or waits for a key

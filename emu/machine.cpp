@@ -21,10 +21,18 @@ void Machine::power_on() {
   memset(ram_.data(), 0, ram_.size());
   now_ = 0;
   if_ = true;
+  vga.power_on();
   pit = Pit();
   timer_due_ = 0;
   pic = Pic();
+  dos.close_all();
+  keys.power_on();
+  mirror.power_on();
   space.clear();
+  irq0_delivered = 0;
+  poll_port_ = 0;
+  poll_end_ = 0;
+  poll_stable_until_ = 0;
   for (int n = 0; n < 256; n++) set_vector(n, rom::kIret);
   set_vector(0x08, rom::kInt08);
   set_vector(0x09, rom::kInt09);

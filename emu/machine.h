@@ -50,7 +50,10 @@ class Machine {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
-  // Memory cleared, vector table, BIOS data area, timer running, mode 03h.
+  // Memory cleared, every device as at power-on (no file open), vector
+  // table, BIOS data area, timer running, mode 03h, time 0. What was set
+  // up around the machine stays: sinks, the pixel policy, DOS's
+  // directories, the keys given and the time limit.
   void power_on();
 
   Time now() const { return now_; }

@@ -22,6 +22,12 @@ class TextMirror {
  public:
   typedef std::function<void(const std::string&)> Sink;
   void set_sink(Sink s) { sink_ = std::move(s); }
+  // Nothing written out yet; the sink and the mode stay.
+  void power_on() {
+    next_row_ = 0;
+    partial_ = false;
+    shown_.clear();
+  }
 
   // The cursor moved to `row` (teletype, set cursor): rows above it that were
   // not written out yet go out now.

@@ -1,5 +1,7 @@
 #include "emu/vga.h"
 
+#include <new>
+
 #include "emu/vga_attr.h"
 #include "emu/vga_crtc.h"
 #include "emu/vga_dac.h"
@@ -171,6 +173,18 @@ Vga::Vga() : impl_(new Impl(&line_due_, &window_base_, &window_size_)) {
 }
 Vga::~Vga() { delete impl_; }
 
+void Vga::power_on() {
+  FrameSink sink = std::move(impl_->sink);
+  Pixels pixels = impl_->scanout.pixels();
+  // Made again in its own storage: a new one would cost a fresh allocation
+  // of display memory for every power-on.
+  impl_->~Impl();
+  new (impl_) Impl(&line_due_, &window_base_, &window_size_);
+  impl_->sink = std::move(sink);
+  impl_->scanout.set_pixels(pixels);
+  status_port_ = impl_->crtc_base() | kInputStatus1;
+}
+
 uint8_t Vga::in(uint16_t port, Time now) {
   Impl& v = *impl_;
   now = v.catch_up(now);
@@ -269,6 +283,28 @@ void Vga::fill(uint32_t linear, uint32_t count, uint16_t pattern, Time now) {
   // The window starts at an even address: offsets keep the parity.
   if (v.mem.fill((uint32_t)(from - window_base_), (uint32_t)(to - from),
                  pattern, v.seq, v.gc)) {
+    v.generation++;
+    v.last_change = now;
+  }
+}
+
+void Vga::movsw(uint32_t to, uint32_t from, uint32_t count, Time now) {
+  Impl& v = *impl_;
+  now = v.catch_up(now);
+  v.scanout.settle(v.setup, v.mem);
+  auto read = [&](uint32_t a) -> uint8_t {
+    return claims_memory(a) ? v.mem.read(a - window_base_, v.seq, v.gc) : 0xFF;
+  };
+  auto write = [&](uint32_t a, uint8_t value) {
+    return claims_memory(a) && v.mem.write(a - window_base_, value, v.seq, v.gc);
+  };
+  bool changed = false;
+  for (uint32_t i = 0; i < count; i++, from += 2, to += 2) {
+    uint8_t lo = read(from), hi = read(from + 1);
+    changed |= write(to, lo);
+    changed |= write(to + 1, hi);
+  }
+  if (changed) {
     v.generation++;
     v.last_change = now;
   }

@@ -39,6 +39,10 @@ class Vga {
   // screen: the low byte of `pattern` at even addresses, the high byte at
   // odd ones. Addresses outside the memory map are not written.
   void fill(uint32_t linear, uint32_t count, uint16_t pattern, Time now);
+  // `count` word moves from `from` up to `to` up, all at `now`, as MOVSW
+  // makes them on the 8-bit bus: two byte reads, then two byte writes.
+  // Addresses outside the memory map read FFh and are not written.
+  void movsw(uint32_t to, uint32_t from, uint32_t count, Time now);
 
   // Runs the beam up to `now`: takes over the start address at the start of
   // each vertical retrace, scans out the lines passed and hands each finished
@@ -55,6 +59,10 @@ class Vga {
   // or of the video mode (a BIOS mode set calls note_mode_set).
   Time last_change() const;
   void note_mode_set(Time now);
+
+  // Every register, display memory and the beam as at power-on, at time
+  // 0; the frame sink and the pixel policy are settings and stay.
+  void power_on();
 
   typedef std::function<void(const Frame&)> FrameSink;
   void set_frame_sink(FrameSink sink);

@@ -157,17 +157,20 @@ bool DisplayMemory::fill(uint32_t address, uint32_t count, uint16_t pattern,
   // addressing allows; a later address still wins where two meet.
   uint8_t mask = seq.map_mask();
   uint32_t end = address + count;
-  if (seq.chain4()) {
-    for (uint32_t a = address; a != end; a++) {
-      if (!(mask >> (a & 3) & 1)) continue;
-      uint8_t& cell = plane[a & 3][a & 0xFFFC];
-      changed |= cell != bytes[a & 1];
-      cell = bytes[a & 1];
-    }
-  } else if (seq.odd_even_write()) {
-    for (uint32_t a = address; a != end; a++) {
-      uint8_t planes = mask & ((a & 1) ? 0x0A : 0x05);
-      changed |= store_plain(plane, a & 0xFFFE, planes, bytes[a & 1]);
+  if (seq.chain4() || seq.odd_even_write()) {
+    // Plane p takes every fourth address (chain 4) or every second (odd/
+    // even) from the first that reaches it, all with the same byte.
+    uint32_t step = seq.chain4() ? 4 : 2;
+    uint32_t keep = 0xFFFF & ~(step - 1);
+    for (uint32_t p = 0; p < 4; p++) {
+      if (!(mask >> p & 1)) continue;
+      uint8_t* cells = plane[p];
+      uint8_t v = bytes[p & 1];
+      for (uint32_t a = address + ((p - address) & (step - 1)); a < end;
+           a += step) {
+        changed |= cells[a & keep] != v;
+        cells[a & keep] = v;
+      }
     }
   } else {
     for (int p = 0; p < 4; p++) {

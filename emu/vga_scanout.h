@@ -65,6 +65,7 @@ class Scanout {
   // as it was, and the promise that memory and registers do not change
   // before their pixels are made (`settle`).
   void set_pixels(Pixels when) { pixels_ = when; }
+  Pixels pixels() const { return pixels_; }
 
   // The top of a frame: the counter loads the latched start address.
   void begin_frame(uint64_t number, Time start, uint16_t start_address,

@@ -7,11 +7,32 @@
 // input leaves behind steers the next: the reader's path through a file
 // depends on the file alone. The set-up is the same for every input, so
 // running it once makes each input several times cheaper.
+//
+// The reader draws every row of the screen that the header asks for,
+// whether or not the file has the bytes; a read at the end of the file
+// delivers nothing and leaves the buffer as the last read left it. A run
+// therefore ends at the hundredth read that delivers nothing, some rows
+// past the end of any file: the rows after it would be drawn from the same
+// bytes as those before. (The tests draw whole pictures of every size to
+// their last row under the sanitizers.)
 #include "hueblend/fieldvga/fieldvga.h"
 #include "hueblend/hueblend.h"
 #include "tests/fuzz/fuzz_run.h"
 
 namespace {
+
+constexpr int kEmptyReads = 100;
+int empty_reads = 0;
+
+// INT 21h as the reader sees it: DOS, counting the reads that deliver
+// nothing.
+pc::FarAddr dos_hook(pc::Regs& r) {
+  if (r.ah != 0x3F) return emu::rom::kInt21;  // on with the frame untouched
+  emu::current->dos.int21(*emu::current, r);
+  if (!r.carry && r.ax == 0 && ++empty_reads >= kEmptyReads)
+    emu::current->stop(emu::Stop::kExit, 0);
+  return 0;
+}
 
 void set_up() {
   fieldvga::field_mode_on();
@@ -26,6 +47,8 @@ void read_picture() {
   pc::pokew(0, 8 * 4, pc::far_off(tick));
   pc::pokew(0, 8 * 4 + 2, pc::far_seg(tick));
   pc::sti();
+  emu::current->set_vector(0x21, pc::handler_address(dos_hook));
+  empty_reads = 0;
   hueblend::state = hueblend::State();
   hueblend::load_image("PIC.TGA");
 }
@@ -36,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = fuzz::scratch_dir() + "/PIC.TGA";
   static emu::Machine* m = nullptr;
   if (!m || m->now() > 100000 * emu::kSecond) {
-    if (!m) m = new emu::Machine;
+    m = &fuzz::machine();
     fuzz::power_on(*m);
     m->set_time_limit(5 * emu::kSecond);
     vgapc::find_program("hueblend")->reset();

@@ -171,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)file_made;
   in = Stream{data, size};
   handler_next = 0;
-  std::unique_ptr<emu::Machine> m(new emu::Machine);
+  emu::Machine* m = &fuzz::machine();
   fuzz::power_on(*m);
   m->set_time_limit(200 * emu::kMillisecond);
   // The scan-out reads display memory wherever the registers point it.

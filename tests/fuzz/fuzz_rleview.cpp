@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // first, the second starts the drawing, the drawing eats one every
   // typing gap, and the next after it ends the show within a gap. The run
   // ends there, at an error stop, or at the time limit.
-  fuzz::Drive d = {5 * emu::kSecond, 300, false};
+  fuzz::Drive d = {5 * emu::kSecond, 300};
   fuzz::run("rleview", " PIC.TGA", d);
   fuzz::check_unchanged(path, data, size);
   return 0;

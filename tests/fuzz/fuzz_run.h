@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "emu/machine.h"
@@ -81,27 +80,11 @@ inline void report(const emu::Machine& m, const emu::RunResult& r) {
           kStops[(int)r.stop], r.exit_code, (double)m.now() / emu::kSecond);
 }
 
-// How a run is driven and where it may end early.
+// How a run is driven.
 struct Drive {
   emu::Time limit;
   int enter_keys;  // scripted Enters, each struck when the program asks
-  // The run ends when the program closes a file: the reader is done, and
-  // what follows runs the same whatever the file held.
-  bool end_at_close;
 };
-
-inline void (*program_entry)() = nullptr;
-
-// INT 21h as the program sees it: DOS, except that a close ends the run.
-inline pc::FarAddr dos_hook(pc::Regs& r) {
-  if (r.ah == 0x3E) emu::current->stop(emu::Stop::kExit, 0);
-  return emu::rom::kInt21;  // on to DOS with the frame untouched
-}
-
-inline void hooked_entry() {
-  emu::current->set_vector(0x21, pc::handler_address(dos_hook));
-  program_entry();
-}
 
 // Powers `m` on with DOS in the scratch directory, no pixels (nobody looks
 // at the frames) and the text screen going nowhere.
@@ -117,13 +100,21 @@ inline void power_on(emu::Machine& m) {
   });
 }
 
-// Runs `program` with `tail` as its command tail on a new machine, with
-// every module of the program as loading leaves it.
+// One machine for every input, powered on afresh for each: as good as a
+// new one, without allocating its memory again.
+inline emu::Machine& machine() {
+  static emu::Machine* m = new emu::Machine;
+  return *m;
+}
+
+// Runs `program` with `tail` as its command tail on a freshly powered
+// machine, with every module of the program as loading leaves it.
 inline emu::RunResult run(const char* program, const char* tail,
                           const Drive& d) {
   const vgapc::Program* p = vgapc::find_program(program);
   if (!p) abort();
-  std::unique_ptr<emu::Machine> m(new emu::Machine);
+  emu::Machine* m = &machine();
+  m->keys = emu::KeyInput();  // no key left over from the input before
   power_on(*m);
   m->set_time_limit(d.limit);
   for (int i = 0; i < d.enter_keys; i++) {
@@ -132,9 +123,7 @@ inline emu::RunResult run(const char* program, const char* tail,
     m->keys.push(k);
   }
   p->reset();
-  program_entry = p->entry;
-  emu::RunResult r =
-      emu::run_program(*m, d.end_at_close ? hooked_entry : p->entry, tail);
+  emu::RunResult r = emu::run_program(*m, p->entry, tail);
   if (verbose()) report(*m, r);
   return r;
 }

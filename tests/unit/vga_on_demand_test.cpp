@@ -1,8 +1,8 @@
 // Frames whose pixels are made on demand or never: the same frames, and
 // the same pixels when made, as frames made line by line, however memory,
 // the DAC and the registers change around them; the last two graphics
-// frames kept for the perceived picture; and the BIOS's block fill against
-// the byte writes it stands for.
+// frames kept for the perceived picture; and the block cycles of the BIOS
+// against the byte cycles they stand for.
 #include "tests/unit/vga_fixture.h"
 #include "vgapc/perceived.h"
 
@@ -252,28 +252,38 @@ TEST_F(OnDemandTest, PerceivedPictureFromTheRecentFrames) {
 
 // A block fill writes what as many byte writes at the same time would, in
 // every addressing and data path, and only inside the memory map.
-TEST(VgaFill, IsTheByteWritesItStandsFor) {
+// The block cycles, a fill and MOVSW moves, against the byte cycles they
+// stand for, under the register settings that change what a cycle does.
+TEST(VgaBlockCycles, AreTheByteCyclesTheyStandFor) {
   struct Case {
     const char* name;
     const ModeTable* mode;
-    uint8_t map_mask, write_mode, bit_mask;
+    uint8_t map_mask, gc_mode, bit_mask;  // gc_mode: write mode, read mode
+    bool move;        // MOVSW moves from `from` to `to`, else a fill
     uint32_t from, count;
-    uint16_t pattern;
+    uint16_t pattern;  // a fill's
+    uint32_t to;
   };
   const Case cases[] = {
-      {"chain 4", &kMode13, 0x0F, 0, 0xFF, 0xA0000, 0x10000, 0x0000},
-      {"chain 4, two planes", &kMode13, 0x05, 0, 0xFF, 0xA0003, 0x1001, 0x1234},
-      {"planar", &kMode12, 0x0F, 0, 0xFF, 0xA0000, 40960, 0x0000},
-      {"planar, wrapping", &kMode12, 0x0B, 0, 0xFF, 0xAFFF0, 0x40, 0xA55A},
-      {"odd/even", &kMode03, 0x03, 0, 0xFF, 0xB8000, 0x8000, 0x0720},
-      {"beyond the window", &kMode03, 0x03, 0, 0xFF, 0xB7FF0, 0x9000, 0x0741},
-      {"write mode 2", &kMode12, 0x0F, 2, 0xF0, 0xA0100, 0x300, 0x0C03},
-      {"bit mask", &kMode12, 0x0F, 0, 0x3C, 0xA0000, 0x200, 0xFFFF},
+      {"chain 4", &kMode13, 0x0F, 0, 0xFF, false, 0xA0000, 0x10000, 0x0000},
+      {"chain 4, two planes", &kMode13, 0x05, 0, 0xFF, false, 0xA0003, 0x1001, 0x1234},
+      {"planar", &kMode12, 0x0F, 0, 0xFF, false, 0xA0000, 40960, 0x0000},
+      {"planar, wrapping", &kMode12, 0x0B, 0, 0xFF, false, 0xAFFF0, 0x40, 0xA55A},
+      {"odd/even", &kMode03, 0x03, 0, 0xFF, false, 0xB8000, 0x8000, 0x0720},
+      {"beyond the window", &kMode03, 0x03, 0, 0xFF, false, 0xB7FF0, 0x9000, 0x0741},
+      {"write mode 2", &kMode12, 0x0F, 2, 0xF0, false, 0xA0100, 0x300, 0x0C03},
+      {"bit mask", &kMode12, 0x0F, 0, 0x3C, false, 0xA0000, 0x200, 0xFFFF},
+      {"move: a text scroll", &kMode03, 0x03, 0x10, 0xFF, true, 0xB80A0, 80 * 24, 0, 0xB8000},
+      {"move: odd cells, down", &kMode03, 0x03, 0x10, 0xFF, true, 0xB8001, 500, 0, 0xB8051},
+      {"move: latches", &kMode12, 0x0F, 1, 0xFF, true, 0xA2000, 4000, 0, 0xA0000},
+      {"move: colour compare", &kMode12, 0x0F, 0x08, 0x0F, true, 0xA0000, 300, 0, 0xA0100},
+      {"move: chain 4", &kMode13, 0x0E, 0, 0xFF, true, 0xA0007, 999, 0, 0xA0001},
+      {"move: beyond the window", &kMode03, 0x03, 0x10, 0xFF, true, 0xB7F00, 0x4100, 0, 0xBFF00},
   };
   for (const Case& c : cases) {
-    emu::Vga filled, byte_by_byte;
+    emu::Vga block, byte_by_byte;
     Time t = 0;
-    for (emu::Vga* v : {&filled, &byte_by_byte}) {
+    for (emu::Vga* v : {&block, &byte_by_byte}) {
       t = 0;
       auto put = [&](uint16_t port, uint8_t value) { v->out(port, value, t++); };
       put(kMisc, c.mode->misc);
@@ -291,23 +301,38 @@ TEST(VgaFill, IsTheByteWritesItStandsFor) {
       put(kSeqIndex, 0x02);
       put(kSeqData, c.map_mask);
       put(kGcIndex, 0x05);
-      put(kGcData, (uint8_t)((c.mode->gc[5] & ~3) | c.write_mode));
+      put(kGcData, (uint8_t)((c.mode->gc[5] & ~0x0B) | c.gc_mode));
       put(kGcIndex, 0x08);
       put(kGcData, c.bit_mask);
       v->read(0xA0300, t);  // the latches that write modes 0 and 2 merge
     }
     t += 1000;
-    filled.fill(c.from, c.count, c.pattern, t);
-    for (uint32_t a = c.from; a < c.from + c.count; a++) {
-      if (byte_by_byte.claims_memory(a))
-        byte_by_byte.write(a, (uint8_t)(a & 1 ? c.pattern >> 8 : c.pattern), t);
+    if (c.move) {
+      block.movsw(c.to, c.from, c.count, t);
+      for (uint32_t i = 0; i < c.count; i++) {
+        uint8_t b[2];
+        for (uint32_t k = 0; k < 2; k++) {
+          uint32_t a = c.from + 2 * i + k;
+          b[k] = byte_by_byte.claims_memory(a) ? byte_by_byte.read(a, t) : 0xFF;
+        }
+        for (uint32_t k = 0; k < 2; k++) {
+          uint32_t a = c.to + 2 * i + k;
+          if (byte_by_byte.claims_memory(a)) byte_by_byte.write(a, b[k], t);
+        }
+      }
+    } else {
+      block.fill(c.from, c.count, c.pattern, t);
+      for (uint32_t a = c.from; a < c.from + c.count; a++) {
+        if (byte_by_byte.claims_memory(a))
+          byte_by_byte.write(a, (uint8_t)(a & 1 ? c.pattern >> 8 : c.pattern), t);
+      }
     }
     for (int p = 0; p < 4; p++) {
-      EXPECT_EQ(memcmp(filled.plane(p), byte_by_byte.plane(p), 65536), 0)
+      EXPECT_EQ(memcmp(block.plane(p), byte_by_byte.plane(p), 65536), 0)
           << c.name << ", plane " << p;
     }
-    EXPECT_EQ(filled.last_change(), byte_by_byte.last_change()) << c.name;
-    EXPECT_EQ(filled.last_change(), t) << c.name;  // every case changes bytes
+    EXPECT_EQ(block.last_change(), byte_by_byte.last_change()) << c.name;
+    EXPECT_EQ(block.last_change(), t) << c.name;  // every case changes bytes
   }
 }
 
