@@ -188,13 +188,45 @@ void Machine::mem_write16(uint16_t seg, uint16_t off, uint16_t value) {
   advance(kMemCost);
 }
 
+// The words of a fill written one a cycle, as REP STOSW does; the words up
+// to the next event (a line end, a timer edge, a timed key, the time
+// limit) go in at once, since nothing can tell them from words written one
+// by one: the scan-out, the timer and an interrupt handler see them only
+// from that event on.
 void Machine::mem_fill16(uint16_t seg, uint16_t off, uint16_t value,
                          uint16_t count) {
-  for (uint16_t i = 0; i < count; i++, off += 2) {
-    write8(linear(seg, off), (uint8_t)value);
-    write8(linear(seg, (uint16_t)(off + 1)), (uint8_t)(value >> 8));
-    advance(kMemCost);
+  while (count > 0) {
+    Time next = std::min({vga.line_due(), timer_due_, keys.next_timed(),
+                          time_limit_ == kNever ? kNever : time_limit_ + 1});
+    uint32_t n = next > now_ ? (uint32_t)std::min<Time>(
+                                   (next - now_ + kMemCost - 1) / kMemCost, count)
+                             : 1;
+    // Not across the end of the segment, where the offset wraps.
+    uint32_t before_wrap = (0x10000u - off) / 2;
+    if (n > before_wrap) n = before_wrap ? before_wrap : 1;
+    if (n == 1) {
+      write8(linear(seg, off), (uint8_t)value);
+      write8(linear(seg, (uint16_t)(off + 1)), (uint8_t)(value >> 8));
+    } else {
+      store_words(linear(seg, off), n, value, now_ + (n - 1) * kMemCost);
+    }
+    off = (uint16_t)(off + 2 * n);
+    count = (uint16_t)(count - n);
+    advance(n * kMemCost);
   }
+}
+
+void Machine::store_words(uint32_t at, uint32_t n, uint16_t value,
+                          Time last) {
+  // Each word's low byte at its first address: the pattern by the parity
+  // of the addresses.
+  uint16_t by_parity = at & 1 ? (uint16_t)(value >> 8 | value << 8) : value;
+  uint32_t end = at + 2 * n;
+  for (; at < end && at < kVideoStart; at++)
+    ram_[at] = (uint8_t)(at & 1 ? by_parity >> 8 : by_parity);
+  uint32_t video_end = std::min(end, kRomStart);
+  if (at < video_end) vga.fill(at, video_end - at, by_parity, last);
+  // ROM and what lies past it take no writes.
 }
 
 void Machine::set_interrupt_flag(bool on) {

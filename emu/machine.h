@@ -134,6 +134,8 @@ class Machine {
   void catch_up();
   void take_timer_edges();
   void skip_polls();
+  // `n` words of `value` from linear address `at` up, the last at `last`.
+  void store_words(uint32_t at, uint32_t n, uint16_t value, Time last);
   void deliver_interrupts();
   bool run_rom(pc::FarAddr a, pc::Regs& r);
 

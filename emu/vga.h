@@ -52,6 +52,10 @@ class Vga {
     if (now >= line_due_) sync_lines(now);
   }
 
+  // The end of the scan line the beam is on: memory cycles before it are
+  // seen by the scan-out only from then on, whatever their order.
+  Time line_due() const { return line_due_; }
+
   // The first time after `now` at which a frame is finished (for idling).
   Time next_frame_end(Time now) const;
 
