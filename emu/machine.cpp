@@ -198,8 +198,9 @@ void Machine::mem_fill16(uint16_t seg, uint16_t off, uint16_t value,
   while (count > 0) {
     Time next = std::min({vga.line_due(), timer_due_, keys.next_timed(),
                           time_limit_ == kNever ? kNever : time_limit_ + 1});
+    // The words written before `next`, at least the one due now.
     uint32_t n = next > now_ ? (uint32_t)std::min<Time>(
-                                   (next - now_ + kMemCost - 1) / kMemCost, count)
+                                   (next - now_ - 1) / kMemCost + 1, count)
                              : 1;
     // Not across the end of the segment, where the offset wraps.
     uint32_t before_wrap = (0x10000u - off) / 2;

@@ -160,7 +160,9 @@ TEST(VgapcCommandLine, SecondsAreExact) {
   for (const Case& c : cases) {
     emu::Time t = 0;
     EXPECT_EQ(vgapc::parse_seconds(c.text, &t), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(t, c.t) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(t, c.t) << c.text;
+    }
   }
 }
 
