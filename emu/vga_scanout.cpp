@@ -124,10 +124,13 @@ void Scanout::choose_reuse(uint64_t generation) {
   frame_generation_ = generation;
   reuse_ = -1;
   const Frame& f = slot_[work_];
+  // The size as well: a frame's size is fixed at its top line, while a
+  // register change in that line already counts for its rows.
   for (int i = 0; i < kSlots; i++) {
     const Key& k = key_[i];
     if (i != work_ && k.valid && k.generation == generation &&
-        k.start == f.start_address) {
+        k.start == f.start_address && slot_[i].width == f.width &&
+        slot_[i].height == f.height) {
       reuse_ = i;
     }
   }

@@ -184,6 +184,30 @@ TEST_F(OnDemandTest, RecentFramesOutliveAModeSetInMidFrame) {
   EXPECT_EQ(lazy.recent_graphics_frame(2), nullptr);
 }
 
+// The display end moved down while the top line of a frame is scanned:
+// that frame keeps its 176 rows, and the next one, of 200 rows, takes none
+// of its rows from it, also when memory changes below the old last row.
+TEST_F(OnDemandTest, NoFrameReusesOneOfAnotherHeight) {
+  set_mode(kMode13);
+  crtc(0x12, 0x5F);  // display end 351: 352 lines, 176 rows
+  for (uint32_t a = 0; a < 64000; a += 5) poke(0xA0000 + a, (uint8_t)a);
+  wait(50 * emu::kMillisecond);
+  ASSERT_EQ(shown.size(), 2u);
+  Time period = shown[1].start - shown[0].start;
+  Time next = shown[1].start;
+  while (next <= t) next += period;
+  wait(next + 10 * emu::kMicrosecond - t);  // inside the frame's top line
+  crtc(0x12, 0x8F);  // back to 400 lines
+  wait(next + period + 12500 * emu::kMicrosecond - t);  // the next, row 196
+  poke(0xA0000 + 199 * 320, 0x55);
+  wait(60 * emu::kMillisecond);
+  expect_same_recent("after the display end moved");
+  for (const Frame& f : shown) {
+    EXPECT_EQ(f.height, 200);
+    EXPECT_EQ(f.rgb.size(), (size_t)f.width * f.height * 3);
+  }
+}
+
 // Three pages shown in turn are kept for reuse; one that is not among the
 // last two shown keeps its pixels through a write that changes nothing.
 TEST_F(OnDemandTest, KeptFramesOutliveWritesThatChangeNothing) {
