@@ -33,6 +33,9 @@ Outcome run_colchart(emu::Machine& m) {
   for (int i = 0; i < 4; i++)
     o.planes.insert(o.planes.end(), m.vga.plane(i), m.vga.plane(i) + 65536);
   o.irq0 = m.irq0_delivered;
+  // The sinks are settings that outlive a power-on; `o` does not.
+  m.mirror.set_sink(nullptr);
+  m.vga.set_frame_sink(nullptr);
   return o;
 }
 
