@@ -42,11 +42,7 @@ void set_up() {
 // A run loads the program afresh, so its interrupt handler is given its
 // place again; the rest of what the set-up left stays as it was.
 void read_picture() {
-  pc::FarAddr tick = pc::handler_address(fieldvga::field_tick);
-  pc::cli();
-  pc::pokew(0, 8 * 4, pc::far_off(tick));
-  pc::pokew(0, 8 * 4 + 2, pc::far_seg(tick));
-  pc::sti();
+  emu::current->set_vector(0x08, pc::handler_address(fieldvga::field_tick));
   emu::current->set_vector(0x21, pc::handler_address(dos_hook));
   empty_reads = 0;
   hueblend::state = hueblend::State();
@@ -57,18 +53,19 @@ void read_picture() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = fuzz::scratch_dir() + "/PIC.TGA";
-  static emu::Machine* m = nullptr;
-  if (!m || m->now() > 100000 * emu::kSecond) {
-    m = &fuzz::machine();
-    fuzz::power_on(*m);
-    m->set_time_limit(5 * emu::kSecond);
+  static bool ready = false;
+  emu::Machine& m = fuzz::machine();
+  if (!ready || m.now() > 100000 * emu::kSecond) {
+    fuzz::power_on(m);
+    m.set_time_limit(5 * emu::kSecond);
     vgapc::find_program("hueblend")->reset();
-    if (emu::run_program(*m, set_up, "").stop != emu::Stop::kExit) abort();
+    if (emu::run_program(m, set_up, "").stop != emu::Stop::kExit) abort();
+    ready = true;
   }
   fuzz::write_file(path, data, size);
   // 400 rows read and drawn in full take about half a second.
-  m->set_time_limit(m->now() + 5 * emu::kSecond);
-  emu::run_program(*m, read_picture, "");
+  m.set_time_limit(m.now() + 5 * emu::kSecond);
+  emu::run_program(m, read_picture, "");
   fuzz::check_unchanged(path, data, size);
   return 0;
 }
