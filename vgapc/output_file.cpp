@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <limits.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -27,8 +28,17 @@ constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 struct sigaction g_old[kSignalCount];
 bool g_installed[kSignalCount];
 
+// The thread that writes; the image library's threads pass a signal on to
+// it, since only it holds the signals back while it changes the list.
+pthread_t g_writer;
+
 void on_signal(int sig) {
   int saved = errno;
+  if (!pthread_equal(pthread_self(), g_writer)) {
+    pthread_kill(g_writer, sig);
+    errno = saved;
+    return;
+  }
   for (int i = 0; i < kSlots; i++)
     if (g_used[i]) {
       unlink(g_temp[i]);
@@ -52,9 +62,9 @@ class SignalsHeld {
     sigset_t set;
     sigemptyset(&set);
     for (int sig : kSignals) sigaddset(&set, sig);
-    sigprocmask(SIG_BLOCK, &set, &old_);
+    pthread_sigmask(SIG_BLOCK, &set, &old_);
   }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
 
  private:
   sigset_t old_;
@@ -62,6 +72,7 @@ class SignalsHeld {
 
 void first_opened() {
   g_interrupted = 0;
+  g_writer = pthread_self();
   for (int k = 0; k < kSignalCount; k++) {
     sigaction(kSignals[k], nullptr, &g_old[k]);
     // A signal the parent has us ignore (nohup) stays ignored.
@@ -246,13 +257,17 @@ bool OutputFile::open(const std::string& path,
       *error = cannot + "too many files written at once";
       return false;
     }
+    // The handlers first: a signal that reaches another thread the moment
+    // the file appears must find them.
+    if (g_open++ == 0) first_opened();
     memcpy(g_temp[slot], name.c_str(), name.size() + 1);
     fd = mkstemp(g_temp[slot]);
     if (fd >= 0) {
-      if (g_open++ == 0) first_opened();
       g_used[slot] = 1;
       slot_ = slot;
       temp_ = g_temp[slot];
+    } else if (--g_open == 0) {
+      last_closed();
     }
   }
   if (fd < 0) {
