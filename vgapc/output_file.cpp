@@ -34,11 +34,13 @@ pthread_t g_writer;
 
 void on_signal(int sig) {
   int saved = errno;
+#ifndef __EMSCRIPTEN__  // the browser build has one thread
   if (!pthread_equal(pthread_self(), g_writer)) {
     pthread_kill(g_writer, sig);
     errno = saved;
     return;
   }
+#endif
   for (int i = 0; i < kSlots; i++)
     if (g_used[i]) {
       unlink(g_temp[i]);

@@ -98,8 +98,11 @@ TEST(OutputFile, OnlyACommittedWriteReplacesAndNoTemporaryStays) {
   EXPECT_EQ(error, dir + "/same.tga is the input " + out +
                        " under another name: writing the output there "
                        "would destroy it");
-  std::string cmd = "rm -r '" + dir + "'";
-  EXPECT_EQ(system(cmd.c_str()), 0);
+  for (const char* name : {"/sub/target.tga", "/link.tga", "/same.tga",
+                           "/out.tga"})
+    unlink((dir + name).c_str());
+  rmdir((dir + "/sub").c_str());
+  EXPECT_EQ(rmdir(dir.c_str()), 0);
 }
 
 }  // namespace
