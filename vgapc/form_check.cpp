@@ -107,7 +107,8 @@ std::string form_check(const std::string& program, const emu::Dos& dos,
   if (got >= 0)
     form = check_tga_header(v, head, (size_t)got, (uint64_t)st.st_size);
   std::string why;
-  bool holds = !form.intended && got >= 0 && holds_picture(fd, st.st_size, &why);
+  bool holds =
+      !form.intended && got >= 0 && holds_picture(fd, st.st_size, &why);
   close(fd);
   if (got < 0 || form.intended) return "";
 

@@ -39,10 +39,14 @@ bool ready_frames_dir(const std::string& dir, bool force,
     // Only the directory itself is made, as a --png file is in a directory
     // that exists.
     if (mkdir(dir.c_str(), 0777) == 0) return true;
-    if (errno != ENOENT) return refuse(r, kExitOutputFailed, cannot + strerror(errno));
+    if (errno != ENOENT)
+      return refuse(r, kExitOutputFailed, cannot + strerror(errno));
     std::string parent = dir.substr(0, dir.find_last_not_of('/') + 1);
     size_t slash = parent.rfind('/');
-    parent = slash == std::string::npos ? "." : parent.substr(0, slash + !slash);
+    if (slash == std::string::npos)
+      parent = ".";
+    else
+      parent.resize(slash == 0 ? 1 : slash);
     return refuse(r, kExitOutputFailed,
                   cannot + "the directory " + parent + " does not exist");
   }
@@ -80,7 +84,8 @@ void FrameFiles::frame_shown(const emu::Frame& f) {
   if (!f.graphics || failed_) return;
   if (f.rgb.size() != (size_t)f.width * f.height * 3) return;
   char name[32];
-  snprintf(name, sizeof name, "/frame_%05llu.png", (unsigned long long)written_);
+  snprintf(name, sizeof name, "/frame_%05llu.png",
+           (unsigned long long)written_);
   std::vector<uint8_t> rgb = frame_rgb8(f);
   if (!write_png(dir_ + name, f.width, f.height, rgb.data(), &error_,
                  *inputs_)) {

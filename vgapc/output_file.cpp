@@ -170,10 +170,8 @@ bool output_allowed(const std::string& path,
     }
     if (!S_ISREG(st.st_mode)) {
       std::string kind = kind_of(st.st_mode);
-      return refuse(r, kExitOutputNotRegular,
-                    cannot + it + kind +
-                        (kind == "not a regular file" ? ""
-                                                      : ", not a regular file"));
+      if (kind != "not a regular file") kind += ", not a regular file";
+      return refuse(r, kExitOutputNotRegular, cannot + it + kind);
     }
     // Also for root, who may write anything: a file without a write bit
     // was made read-only on purpose.
@@ -191,9 +189,9 @@ bool output_allowed(const std::string& path,
   // The temporary is made in the directory and renamed there.
   if (access(dir.c_str(), W_OK | X_OK) != 0)
     return refuse(r, kExitOutputFailed,
-                  cannot + "the directory " + dir + (errno == EROFS
-                                                         ? " is on a read-only file system"
-                                                         : " is not writable"));
+                  cannot + "the directory " + dir +
+                      (errno == EROFS ? " is on a read-only file system"
+                                      : " is not writable"));
   return true;
 }
 

@@ -2,11 +2,9 @@
 
 #include <errno.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -134,7 +132,8 @@ PrepareResult parse(const std::vector<std::string>& args, Request* r,
 void flip_rows(Picture* p) {
   size_t row = (size_t)p->width * 3;
   for (int top = 0, bottom = p->height - 1; top < bottom; top++, bottom--)
-    std::swap_ranges(p->rgb.begin() + top * row, p->rgb.begin() + (top + 1) * row,
+    std::swap_ranges(p->rgb.begin() + top * row,
+                     p->rgb.begin() + (top + 1) * row,
                      p->rgb.begin() + bottom * row);
 }
 
