@@ -58,6 +58,7 @@ def temporaries(d):
     return [f for f in os.listdir(d) if f.startswith(".vgapc-")]
 
 
+@unittest.skipUnless(CONVERT, "ImageMagick's convert is not installed")
 class Refusals(unittest.TestCase):
     def setUp(self):
         self.d = h.scratch_dir(self)
@@ -129,7 +130,6 @@ class Refusals(unittest.TestCase):
         ("a missing directory", 1, "the directory {d}/no does not exist"),
     ]
 
-    @unittest.skipUnless(CONVERT, "ImageMagick's convert is not installed")
     def test_each_output_that_must_not_be_written(self):
         for kind, code, words in self.CASES:
             for writer in self.writers(""):
@@ -151,7 +151,6 @@ class Refusals(unittest.TestCase):
                                       fingerprint(self.pic)), before)
                     self.assertEqual(temporaries(self.d), [])
 
-    @unittest.skipUnless(CONVERT, "ImageMagick's convert is not installed")
     def test_outputs_that_are_written(self):
         # A link stays a link and its file gets the picture; a file there
         # already keeps its permissions.
