@@ -59,6 +59,20 @@ std::string from_here(const std::string& path) {
   return path;
 }
 
+// Whether prepare can read a picture from the open file, read in pieces so
+// that a large file costs no memory.
+bool holds_picture(int fd, off_t size, std::string* why) {
+  TgaPictureCheck check((uint64_t)size);
+  uint8_t buf[65536];
+  off_t at = 0;
+  for (;;) {
+    ssize_t n = pread(fd, buf, sizeof buf, at);
+    if (n <= 0 || !check.feed(buf, (size_t)n)) break;
+    at += n;
+  }
+  return check.holds_picture(why);
+}
+
 }  // namespace
 
 std::string form_check(const std::string& program, const emu::Dos& dos,
@@ -89,17 +103,33 @@ std::string form_check(const std::string& program, const emu::Dos& dos,
   ssize_t got = -1;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
     got = pread(fd, head, sizeof head, 0);
+  TgaForm form;
+  if (got >= 0)
+    form = check_tga_header(v, head, (size_t)got, (uint64_t)st.st_size);
+  std::string why;
+  bool holds =
+      !form.intended && got >= 0 && holds_picture(fd, st.st_size, &why);
   close(fd);
-  if (got < 0) return "";
-  TgaForm form = check_tga_header(v, head, (size_t)got, (uint64_t)st.st_size);
-  if (form.intended) return "";
+  if (got < 0 || form.intended) return "";
 
   std::string shown_name =
       same_file(typed[0], host) ? typed[0] : from_here(host);
-  return "vgapc: " + shell_word(shown_name) + ": " + form.problem +
-         ". Fix: vgapc prepare " + program + " " +
-         shell_word(shown_name) + " " +
-         shell_word(prepared_name(shown_name, program));
+  std::string line = "vgapc: " + shell_word(shown_name) + ": " + form.problem;
+  if (!holds) {
+    // Nothing to prepare: the reason, unless the problem said it already.
+    line += ". It holds no picture that can be shown";
+    if (form.problem.compare(0, why.size(), why) != 0) line += ": " + why;
+    return line;
+  }
+  line += ". Fix: vgapc prepare " + program + " " + shell_word(shown_name) +
+          " " + shell_word(prepared_name(shown_name, program));
+  // A bottom-first label may be ImageMagick 6's, over rows top first;
+  // prepare follows the label, as every reader does.
+  if (tga_bottom_first_label(head, (size_t)got))
+    line += "; if ImageMagick 6 wrote it, its rows are top first under a "
+            "bottom-first label: prepare from the original picture, or add "
+            "--flip";
+  return line;
 }
 
 }  // namespace vgapc

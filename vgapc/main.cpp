@@ -4,9 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "emu/machine.h"
@@ -14,9 +12,11 @@
 #include "vgapc/dos_names.h"
 #include "vgapc/error_words.h"
 #include "vgapc/form_check.h"
+#include "vgapc/frame_files.h"
 #include "vgapc/key_script.h"
 #include "vgapc/live.h"
 #include "vgapc/options.h"
+#include "vgapc/output_file.h"
 #include "vgapc/perceived.h"
 #include "vgapc/png_writer.h"
 #include "vgapc/prepare.h"
@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int kExitOutputFailed = 1;
+constexpr int kExitOutputFailed = vgapc::kExitOutputFailed;
 // No program here ends with 64 (they use 0, 2 to 5, 100, 150 and up, 200,
 // 201, 203 and 255), so a bad command line of vgapc's own stands apart.
 constexpr int kExitUsage = 64;
@@ -39,37 +39,6 @@ int usage_error(const std::string& message) {
   return kExitUsage;
 }
 
-// --frames: every graphics frame as it is shown. Stops at the first failure
-// and keeps its reason for the end of the run.
-class FrameFiles {
- public:
-  explicit FrameFiles(const std::string& dir) : dir_(dir) {}
-
-  void frame_shown(const emu::Frame& f) {
-    if (!f.graphics || failed_) return;
-    if (f.rgb.size() != (size_t)f.width * f.height * 3) return;
-    char name[32];
-    snprintf(name, sizeof name, "/frame_%05llu.png",
-             (unsigned long long)written_);
-    std::vector<uint8_t> rgb = vgapc::frame_rgb8(f);
-    if (!vgapc::write_png(dir_ + name, f.width, f.height, rgb.data(),
-                          &error_)) {
-      failed_ = true;
-      return;
-    }
-    written_++;
-  }
-
-  bool failed() const { return failed_; }
-  const std::string& error() const { return error_; }
-
- private:
-  std::string dir_;
-  uint64_t written_ = 0;
-  bool failed_ = false;
-  std::string error_;
-};
-
 double seconds(emu::Time t) { return (double)t / (double)emu::kSecond; }
 
 }  // namespace
@@ -79,7 +48,8 @@ int main(int argc, char** argv) {
   std::string error;
   if (!vgapc::parse_options(argc, argv, &o, &error)) return usage_error(error);
   if (o.prepare) {
-    switch (vgapc::prepare_command(o.args, &error)) {
+    int failed_code = kExitOutputFailed;
+    switch (vgapc::prepare_command(o.args, &error, &failed_code)) {
       case vgapc::PrepareResult::kDone:
         return 0;
       case vgapc::PrepareResult::kHelp:
@@ -89,7 +59,7 @@ int main(int argc, char** argv) {
         return usage_error(error);
       case vgapc::PrepareResult::kFailed:
         fprintf(stderr, "vgapc: %s\n", error.c_str());
-        return kExitOutputFailed;
+        return failed_code;
     }
   }
   if (o.help || o.version) {
@@ -118,12 +88,19 @@ int main(int argc, char** argv) {
   std::vector<emu::Key> keys;
   if (o.keys_given && !vgapc::parse_key_script(o.keys, &keys, &error))
     return usage_error(error);
-  if (!o.frames_dir.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(o.frames_dir, ec);
-    if (ec || !std::filesystem::is_directory(o.frames_dir))
-      return usage_error("cannot make the directory " + o.frames_dir + ": " +
-                         (ec ? ec.message() : "a file has that name"));
+  // Outputs are checked before the run, so that none is lost to a run
+  // whose picture could not be written: never the picture read, nothing
+  // but a regular file, nothing read-only.
+  std::vector<std::string> inputs = typed;
+  vgapc::Refusal refusal;
+  for (const std::string* out : {&o.png, &o.report, &o.report_json})
+    if (!out->empty() && !vgapc::output_allowed(*out, inputs, &refusal))
+      break;
+  if (refusal.words.empty() && !o.frames_dir.empty())
+    vgapc::ready_frames_dir(o.frames_dir, o.force, inputs, &refusal);
+  if (!refusal.words.empty()) {
+    fprintf(stderr, "vgapc: %s\n", refusal.words.c_str());
+    return refusal.exit_code;
   }
 
   if (!o.quiet) {
@@ -166,13 +143,15 @@ int main(int argc, char** argv) {
   vgapc::PerceivedPicture perceived(o.blend, [&m](int back) {
     return m.vga.recent_graphics_frame(back);
   });
-  // The report compares the last picture file the program opened.
+  // The report compares the last picture file the program opened; no
+  // output replaces a file it opened.
   std::string opened;
-  if (!o.report.empty()) {
-    perceived.keep_frames();
-    m.on_file_opened = [&opened](const std::string& path) { opened = path; };
-  }
-  FrameFiles frame_files(o.frames_dir);
+  if (!o.report.empty()) perceived.keep_frames();
+  m.on_file_opened = [&](const std::string& path) {
+    opened = path;
+    inputs.push_back(path);
+  };
+  vgapc::FrameFiles frame_files(o.frames_dir, &inputs);
   uint64_t frames_shown = 0;
   m.vga.set_frame_sink([&](const emu::Frame& f) {
     frames_shown++;
@@ -254,7 +233,7 @@ int main(int argc, char** argv) {
               o.png.c_str());
       outputs_ok = false;
     } else if (!vgapc::write_png(o.png, p.width, p.height, p.rgb.data(),
-                                 &error)) {
+                                 &error, inputs)) {
       fprintf(stderr, "vgapc: %s\n", error.c_str());
       outputs_ok = false;
     }

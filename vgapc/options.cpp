@@ -138,7 +138,7 @@ bool parse_options(int argc, char** argv, Options* o, std::string* error) {
     bool flag = name == "--help" || name == "-h" || name == "--stats" ||
                 name == "--quiet" || name == "--headless" ||
                 name == "--window" || name == "--integer-scale" ||
-                name == "--version";
+                name == "--version" || name == "--force";
     if (flag && name.size() != strlen(arg)) {
       *error = "option " + name + " takes no value";
       return false;
@@ -157,6 +157,8 @@ bool parse_options(int argc, char** argv, Options* o, std::string* error) {
       o->window = true;
     } else if (name == "--integer-scale") {
       o->integer_scale = true;
+    } else if (name == "--force") {
+      o->force = true;
     } else if (name == "--png") {
       if (!take_value(argc, argv, &i, "--png", &o->png, error)) return false;
       if (o->png.empty()) {
@@ -249,8 +251,8 @@ std::string usage_text() {
   for (const Program& p : programs()) names += std::string(" ") + p.name;
   return
       "Usage: vgapc [OPTIONS] PROGRAM [ARGUMENTS...]\n"
-      "       vgapc prepare [--fill] [--background COLOUR] PROGRAM INPUT "
-      "OUTPUT.TGA\n"
+      "       vgapc prepare [--fill] [--flip] [--background COLOUR] [--force]\n"
+      "                     PROGRAM INPUT OUTPUT.TGA\n"
       "       hueblend|rleview|colchart [OPTIONS] [--] [ARGUMENTS...]\n"
       "\n"
       "Runs one of the DOS programs built into vgapc on an emulated PC with a\n"
@@ -268,6 +270,13 @@ std::string usage_text() {
       "  --background COLOUR under transparent parts of the picture (default\n"
       "                      black; the bars around it stay black): a name,\n"
       "                      #RRGGBB or R,G,B\n"
+      "  --flip              turn the picture over, top to bottom (for a TGA\n"
+      "                      that ImageMagick 6 wrote: rows top first under a\n"
+      "                      bottom-first label)\n"
+      "  --force             write OUTPUT even under another format's name\n"
+      "                      (.png, .jpg, ...)\n"
+      "OUTPUT is never INPUT, a device or other special file, or read-only;\n"
+      "a link is written through to its file.\n"
       "\n"
       "Programs:" + names + "\n"
       "  by name, in any case, with or without .COM or .EXE; a path to the DOS\n"
@@ -292,6 +301,9 @@ std::string usage_text() {
       "  --blend linear|mean how the two frames mix: linear (default) averages\n"
       "                      in linear light, mean averages the sRGB values\n"
       "  --frames DIR        write every graphics frame as DIR/frame_NNNNN.png\n"
+      "                      (DIR is made if missing; one that holds frames\n"
+      "                      of an earlier run is refused)\n"
+      "  --force             with --frames, remove an earlier run's frames\n"
       "  --report SHEET.png  after the run, a sheet that sets the picture file\n"
       "                      the program read beside the perceived picture,\n"
       "                      a 256-colour rendering of it and the flicker,\n"
@@ -350,9 +362,12 @@ std::string usage_text() {
       "\n"
       "Exit status: the program's exit code; 1 if an output file could not\n"
       "be written (for prepare: if the picture could not be read or written);\n"
-      "64 for a bad command line; 124 when the time limit is reached; 125\n"
-      "when the program waits for a key that never comes; 126 when the\n"
-      "program passes control to an address where no code lives.\n"
+      "64 for a bad command line; before any work, an output refused: 65 it\n"
+      "is the input, 66 not a regular file, 67 read-only, 68 (prepare) named\n"
+      "as another picture format, 69 (--frames) an earlier run's frames;\n"
+      "124 when the time limit is reached; 125 when the program waits for a\n"
+      "key that never comes; 126 when the program passes control to an\n"
+      "address where no code lives.\n"
       "After a run-time error the program's own line stays on standard\n"
       "output, and vgapc says on standard error what the error means.\n";
 }

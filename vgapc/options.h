@@ -21,6 +21,7 @@ enum class TerminalPictures {
 struct Options {
   std::string png;          // --png: the perceived picture
   std::string frames_dir;   // --frames: every graphics frame
+  bool force = false;       // --force: replace an earlier run's frames
   std::string report;       // --report: the comparison sheet (PNG)
   std::string report_json;  // --report-json: its figures
   bool keys_given = false;  // --keys: without it, Enter comes by itself

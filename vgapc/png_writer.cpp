@@ -1,9 +1,10 @@
 #include "vgapc/png_writer.h"
 
-#include <errno.h>
 #include <png.h>
 #include <stdio.h>
 #include <string.h>
+
+#include "vgapc/output_file.h"
 
 namespace vgapc {
 
@@ -53,31 +54,20 @@ bool encode(FILE* f, int width, int height, const uint8_t* rgb,
 }  // namespace
 
 bool write_png(const std::string& path, int width, int height,
-               const uint8_t* rgb, std::string* error) {
+               const uint8_t* rgb, std::string* error,
+               const std::vector<std::string>& inputs) {
   if (width <= 0 || height <= 0) {
     *error = "cannot write " + path + ": the picture is empty";
     return false;
   }
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f) {
-    *error = "cannot write " + path + ": " + strerror(errno);
+  OutputFile out;
+  if (!out.open(path, inputs, error)) return false;
+  ErrorText e;
+  if (!encode(out.file(), width, height, rgb, &e)) {
+    *error = "cannot write " + path + ": " + e.text;
     return false;
   }
-  ErrorText e;
-  bool ok = encode(f, width, height, rgb, &e);
-  if (fflush(f) != 0 && ok) {
-    snprintf(e.text, sizeof e.text, "%s", strerror(errno));
-    ok = false;
-  }
-  if (fclose(f) != 0 && ok) {
-    snprintf(e.text, sizeof e.text, "%s", strerror(errno));
-    ok = false;
-  }
-  if (!ok) {
-    *error = "cannot write " + path + ": " + e.text;
-    remove(path.c_str());  // no truncated picture left behind
-  }
-  return ok;
+  return out.commit(error);
 }
 
 }  // namespace vgapc

@@ -4,15 +4,19 @@
 
 #include <stdint.h>
 #include <string>
+#include <vector>
 
 namespace vgapc {
 
 // Writes width x height pixels of 8-bit RGB, rows top down, to `path`. The
 // file holds the picture and nothing else (no time, no text chunks), so the
-// same picture always gives the same bytes. On failure returns false with a
-// one-line reason in *error.
+// same picture always gives the same bytes. The file obeys the rules of
+// vgapc/output_file.h; it is never one of `inputs`. On failure returns
+// false with a one-line reason in *error, and any earlier file of that name
+// is left as it was.
 bool write_png(const std::string& path, int width, int height,
-               const uint8_t* rgb, std::string* error);
+               const uint8_t* rgb, std::string* error,
+               const std::vector<std::string>& inputs = {});
 
 }  // namespace vgapc
 

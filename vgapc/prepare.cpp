@@ -2,17 +2,17 @@
 
 #include <errno.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
 #include "vgapc/fit.h"
 #include "vgapc/image.h"
+#include "vgapc/output_file.h"
 #include "vgapc/shell_word.h"
 #include "vgapc/tga_form.h"
 #include "vgapc/tga_writer.h"
@@ -27,6 +27,8 @@ struct Request {
   std::string input, output;
   FitMode mode = FitMode::kLetterbox;
   uint8_t background[3] = {0, 0, 0};
+  bool flip = false;   // --flip: the picture turned over, top to bottom
+  bool force = false;  // --force: an output named as another format's
 };
 
 PrepareResult usage(std::string* error, const std::string& why) {
@@ -36,6 +38,12 @@ PrepareResult usage(std::string* error, const std::string& why) {
 
 PrepareResult failed(std::string* error, const std::string& why) {
   *error = why;
+  return PrepareResult::kFailed;
+}
+
+PrepareResult refused(std::string* error, int* exit_code, const Refusal& r) {
+  *error = r.words;
+  if (exit_code) *exit_code = r.exit_code;
   return PrepareResult::kFailed;
 }
 
@@ -89,6 +97,10 @@ PrepareResult parse(const std::vector<std::string>& args, Request* r,
       return PrepareResult::kHelp;
     } else if (a == "--fill") {
       r->mode = FitMode::kFill;
+    } else if (a == "--flip") {
+      r->flip = true;
+    } else if (a == "--force") {
+      r->force = true;
     } else if (a == "--background" || a.rfind("--background=", 0) == 0) {
       std::string v;
       if (a.size() > 12) {
@@ -115,6 +127,14 @@ PrepareResult parse(const std::vector<std::string>& args, Request* r,
   r->input = words[1];
   r->output = words[2];
   return PrepareResult::kDone;
+}
+
+void flip_rows(Picture* p) {
+  size_t row = (size_t)p->width * 3;
+  for (int top = 0, bottom = p->height - 1; top < bottom; top++, bottom--)
+    std::swap_ranges(p->rgb.begin() + top * row,
+                     p->rgb.begin() + (top + 1) * row,
+                     p->rgb.begin() + bottom * row);
 }
 
 Picture cropped(const Picture& p, const Rect& r) {
@@ -147,6 +167,7 @@ bool fitted(const ImageModule& image, const Request& r, Layout* layout,
   }
   Picture source;
   if (!image.load(r.input, r.background, &source, error)) return false;
+  if (r.flip) flip_rows(&source);
   *layout = prepared_layout(r.viewer, source.width, source.height, r.mode);
   const Rect& t = layout->fit.target;
   Picture part = cropped(source, layout->fit.source);
@@ -165,64 +186,36 @@ bool fitted(const ImageModule& image, const Request& r, Layout* layout,
   return true;
 }
 
-bool write_all(int fd, const std::vector<uint8_t>& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) return false;
-    done += (size_t)n;
-  }
-  return true;
-}
-
-// Written beside the output and renamed over it once it reads back right,
+// Written beside the output and put in its place once it reads back right,
 // so that a failure leaves any earlier file of that name as it was.
 bool write_checked(const Request& r, const Picture& pixels,
                    std::string* error) {
   std::vector<uint8_t> bytes = tga_file(r.viewer, pixels);
-  size_t slash = r.output.rfind('/');
-  std::string dir = slash == std::string::npos ? "" : r.output.substr(0, slash + 1);
-  std::string name = dir + ".vgapc-prepare-XXXXXX";
-  std::vector<char> temp(name.begin(), name.end());
-  temp.push_back(0);
-  int fd = mkstemp(temp.data());
-  if (fd < 0) {
+  OutputFile out;
+  if (!out.open(r.output, {r.input}, error)) return false;
+  if (fwrite(bytes.data(), 1, bytes.size(), out.file()) != bytes.size()) {
     *error = "cannot write " + r.output + ": " + strerror(errno);
     return false;
   }
-  // mkstemp makes the file private; the output gets the usual permissions.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  bool wrote = write_all(fd, bytes);
-  int write_errno = errno;
-  if (close(fd) != 0) wrote = false;
-  std::string why;
-  if (!wrote) {
-    why = "cannot write " + r.output + ": " + strerror(write_errno);
-  } else {
-    // What the viewer will read: the file as it lies on the disk.
-    std::ifstream in(temp.data(), std::ios::binary);
-    std::vector<uint8_t> back((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
-    TgaForm form = check_tga_form(r.viewer, back.data(), back.size());
-    Picture shown;
-    if (!form.intended)
-      why = r.output + " came out wrong: " + form.problem;
-    else if (!read_tga_pixels(r.viewer, back.data(), back.size(), &shown) ||
-             shown.width != pixels.width || shown.height != pixels.height ||
-             shown.rgb != pixels.rgb)
-      why = r.output + " came out wrong: its pixels do not read back as "
-                       "written";
-    else if (rename(temp.data(), r.output.c_str()) != 0)
-      why = "cannot write " + r.output + ": " + strerror(errno);
-  }
-  if (!why.empty()) {
-    unlink(temp.data());
-    *error = why;
+  if (!out.close(error)) return false;
+  // What the viewer will read: the file as it lies on the disk.
+  std::ifstream in(out.temp_path(), std::ios::binary);
+  std::vector<uint8_t> back((std::istreambuf_iterator<char>(in)),
+                            std::istreambuf_iterator<char>());
+  TgaForm form = check_tga_form(r.viewer, back.data(), back.size());
+  Picture shown;
+  if (!form.intended) {
+    *error = r.output + " came out wrong: " + form.problem;
     return false;
   }
-  return true;
+  if (!read_tga_pixels(r.viewer, back.data(), back.size(), &shown) ||
+      shown.width != pixels.width || shown.height != pixels.height ||
+      shown.rgb != pixels.rgb) {
+    *error = r.output + " came out wrong: its pixels do not read back as "
+                        "written";
+    return false;
+  }
+  return out.commit(error);
 }
 
 }  // namespace
@@ -248,10 +241,22 @@ bool parse_colour(const std::string& s, uint8_t rgb[3]) {
 }
 
 PrepareResult prepare_command(const std::vector<std::string>& args,
-                              std::string* error) {
+                              std::string* error, int* exit_code) {
   Request r;
   PrepareResult parsed = parse(args, &r, error);
   if (parsed != PrepareResult::kDone) return parsed;
+  // Before any work: an output that must not be written is refused at once.
+  Refusal refusal;
+  if (!output_allowed(r.output, {r.input}, &refusal))
+    return refused(error, exit_code, refusal);
+  std::string ext, tga_name;
+  if (!r.force && other_picture_extension(r.output, &ext, &tga_name)) {
+    refusal.exit_code = kExitOutputOtherFormat;
+    refusal.words = r.output + " would hold a TGA picture under a " + ext +
+                    " name: write it as " + shell_word(tga_name) +
+                    ", or add --force";
+    return refused(error, exit_code, refusal);
+  }
   std::string why;
   const ImageModule* image = image_module(&why);
   if (!image) return failed(error, "prepare needs the image module: " + why);

@@ -18,9 +18,11 @@ enum class PrepareResult {
 };
 
 // `args` are the words after "prepare". On success a line on standard
-// output names the file written and how to show it.
+// output names the file written and how to show it. An output refused
+// before any work sets *exit_code (vgapc/output_file.h); it is left as it
+// is for other failures.
 PrepareResult prepare_command(const std::vector<std::string>& args,
-                              std::string* error);
+                              std::string* error, int* exit_code = nullptr);
 
 // "#RRGGBB", "RRGGBB", "#RGB", "R,G,B" (0 to 255) or a plain colour name.
 bool parse_colour(const std::string& s, uint8_t rgb[3]);

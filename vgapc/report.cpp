@@ -6,8 +6,10 @@
 #include <stdio.h>
 
 #include <string>
+#include <vector>
 
 #include "vgapc/module.h"
+#include "vgapc/output_file.h"
 #include "vgapc/png_writer.h"
 #include "vgapc/report_colour.h"
 #include "vgapc/report_figures.h"
@@ -102,12 +104,14 @@ std::string json_of(const ReportInput& in, const Figures& f) {
 }
 
 bool write_text(const std::string& path, const std::string& text,
-                std::string* error) {
-  FILE* f = fopen(path.c_str(), "wb");
-  bool ok = f && fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (f && fclose(f) != 0) ok = false;
-  if (!ok) *error = "cannot write " + path;
-  return ok;
+                const std::vector<std::string>& inputs, std::string* error) {
+  OutputFile out;
+  if (!out.open(path, inputs, error)) return false;
+  if (fwrite(text.data(), 1, text.size(), out.file()) != text.size()) {
+    *error = "cannot write " + path;
+    return false;
+  }
+  return out.commit(error);
 }
 
 bool write(const ReportInput& in, const std::string& sheet_path,
@@ -122,10 +126,13 @@ bool write(const ReportInput& in, const std::string& sheet_path,
   Figures f = work_out(in, palette, colour);
   Picture sheet;
   if (!draw_sheet(in, palette, f, &sheet, error)) return false;
+  // The picture compared is read, never written over.
+  std::vector<std::string> inputs = {in.source_path};
   if (!write_png(sheet_path, sheet.width, sheet.height, sheet.rgb.data(),
-                 error))
+                 error, inputs))
     return false;
-  return json_path.empty() || write_text(json_path, json_of(in, f), error);
+  return json_path.empty() ||
+         write_text(json_path, json_of(in, f), inputs, error);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -244,6 +245,142 @@ bool check_tga_file(Viewer v, const std::string& path, TgaForm* form,
   }
   *form = check_tga_form(v, data.data(), data.size());
   return true;
+}
+
+void TgaPictureCheck::judge_header() {
+  known_ = true;
+  if (other_format(head_, kHeaderBytes)) {
+    holds_ = true;  // its own decoder judges it
+    return;
+  }
+  Header h = parse_header(head_);
+  if (h.color_map_type > 1 || !known_type(h.image_type)) {
+    why_ = "its header is not a TGA header";
+    return;
+  }
+  bool depth_ok;
+  const char* kind;
+  if (colour_mapped(h.image_type)) {
+    if (!h.color_map_type) {
+      why_ = "it is colour-mapped and has no colour map";
+      return;
+    }
+    depth_ok = h.depth == 8 || h.depth == 16;
+    kind = "colour-mapped";
+  } else if (greyscale(h.image_type)) {
+    depth_ok = h.depth == 8 || h.depth == 16;
+    kind = "greyscale";
+  } else {
+    // 8 bits are read as grey, as the image library does.
+    depth_ok = h.depth == 8 || h.depth == 15 || h.depth == 16 ||
+               h.depth == 24 || h.depth == 32;
+    kind = "true-colour";
+  }
+  if (!depth_ok) {
+    why_ = "no " + std::string(kind) + " TGA picture has " + bits(h.depth) +
+           " a pixel";
+    return;
+  }
+  if (h.width == 0 || h.height == 0) {
+    why_ = empty_side(h);
+    return;
+  }
+  std::string size =
+      std::to_string(h.width) + " x " + std::to_string(h.height) + " pixels";
+  if (h.width > kMaxSide || h.height > kMaxSide) {
+    why_ = "it is " + size + ", and vgapc prepare reads at most " +
+           std::to_string(kMaxSide) + " a side";
+    return;
+  }
+  needed_ = (uint64_t)h.width * h.height;
+  if (needed_ > kMaxPixels) {
+    why_ = "it is " + size + ", and vgapc prepare reads at most " +
+           std::to_string(kMaxPixels / 1000000) + " megapixels";
+    return;
+  }
+  unsigned map_entries = head_[5] | head_[6] << 8;
+  uint64_t map_bytes =
+      h.color_map_type ? (uint64_t)map_entries * ((head_[7] + 7u) / 8) : 0;
+  data_start_ = kHeaderBytes + h.id_length + map_bytes;
+  bytes_per_pixel_ = (h.depth + 7u) / 8;
+  if (data_start_ >= size_) {
+    why_ = "it ends before its pixels begin";
+    return;
+  }
+  if (h.image_type < 8) {
+    uint64_t have = (size_ - data_start_) / bytes_per_pixel_;
+    holds_ = have >= needed_;
+    if (!holds_)
+      why_ = "its pixels end after " + std::to_string(have) + " of " +
+             std::to_string(needed_);
+    return;
+  }
+  known_ = false;
+  walking_ = true;
+}
+
+bool TgaPictureCheck::feed(const uint8_t* data, size_t n) {
+  size_t i = 0;
+  while (i < n && !known_) {
+    if (pos_ < kHeaderBytes) {
+      head_[pos_++] = data[i++];
+      if (pos_ == kHeaderBytes) judge_header();
+      continue;
+    }
+    if (pos_ < data_start_) {  // the image ID and the colour map
+      uint64_t skip = std::min<uint64_t>(data_start_ - pos_, n - i);
+      i += skip;
+      pos_ += skip;
+      continue;
+    }
+    if (body_left_ == 0) {  // a packet's header
+      uint8_t packet = data[i++];
+      pos_++;
+      packet_count_ = (packet & 0x7F) + 1u;
+      run_ = packet & 0x80;
+      body_left_ = (run_ ? 1 : packet_count_) * bytes_per_pixel_;
+      body_done_ = 0;
+      packet_base_ = pixels_;
+      continue;
+    }
+    uint64_t take = std::min<uint64_t>(body_left_, n - i);
+    i += take;
+    pos_ += take;
+    body_left_ -= take;
+    body_done_ += take;
+    pixels_ = packet_base_ + (run_ ? (body_left_ ? 0 : packet_count_)
+                                   : body_done_ / bytes_per_pixel_);
+    if (pixels_ >= needed_) known_ = holds_ = true;
+  }
+  return !known_ && pos_ < size_;
+}
+
+bool TgaPictureCheck::holds_picture(std::string* why) const {
+  if (known_) {
+    *why = why_;
+    return holds_;
+  }
+  if (pos_ < kHeaderBytes) {
+    if (other_format(head_, pos_)) return true;
+    *why = pos_ == 0 ? "it is empty" : "it is too short for a TGA header";
+    return false;
+  }
+  *why = "its packets end after " + std::to_string(pixels_) + " of " +
+         std::to_string(needed_) + " pixels";
+  return false;
+}
+
+bool tga_bottom_first_label(const uint8_t* head, size_t head_len) {
+  if (head_len < kHeaderBytes || other_format(head, head_len)) return false;
+  Header h = parse_header(head);
+  return h.color_map_type <= 1 && known_type(h.image_type) &&
+         !(h.descriptor & kTopFirst);
+}
+
+bool tga_holds_picture(const uint8_t* data, size_t size, std::string* why) {
+  TgaPictureCheck c(size);
+  c.feed(data, size);
+  return c.holds_picture(why);
 }
 
 bool read_tga_pixels(Viewer v, const uint8_t* data, size_t size,

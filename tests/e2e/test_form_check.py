@@ -10,12 +10,14 @@ Run: python3 test_form_check.py PATH_TO_VGAPC
 """
 
 import os
+import shlex
 import shutil
 import subprocess
 import unittest
 
 from PIL import Image
 
+import bad_files as bf
 import vgapc_harness as h
 
 CONVERT = shutil.which("convert")
@@ -36,6 +38,11 @@ def patch_descriptor(path, value):
 def vgapc(cwd, *args):
     return subprocess.run([h.VGAPC, "--headless"] + list(args), cwd=cwd,
                           capture_output=True, text=True, timeout=300)
+
+
+IM6_WORDS = ("; if ImageMagick 6 wrote it, its rows are top first under a "
+             "bottom-first label: prepare from the original picture, or add "
+             "--flip")
 
 
 def notes(r):
@@ -128,12 +135,46 @@ class PictureNotInForm(unittest.TestCase):
                 line = notes(r)[0]
                 self.assertTrue(line.startswith("vgapc: %s: it " % name), line)
                 self.assertIn(says, line)
-                self.assertTrue(line.endswith(
-                    ". Fix: vgapc prepare %s %s %s-%s.tga"
-                    % (program, name, stem, program)), line)
+                fix = ". Fix: vgapc prepare %s %s %s-%s.tga" % (
+                    program, name, stem, program)
+                # A bottom-first label may be ImageMagick 6's over rows top
+                # first, which prepare would turn upside down.
+                with open(os.path.join(d, name), "rb") as f:
+                    head = f.read(18)
+                if head[17] & 0x20 or name == "png.tga":
+                    self.assertTrue(line.endswith(fix), line)
+                else:
+                    self.assertTrue(line.endswith(fix + IM6_WORDS), line)
+                # The fix it names works.
+                p = subprocess.run([h.VGAPC] + shlex.split(
+                    fix[len(". Fix: "):])[1:], cwd=d, capture_output=True,
+                    text=True, timeout=300)
+                self.assertEqual(p.returncode, 0, p.stderr)
                 self.assertNotIn("prepare", quiet.stderr)
                 self.assertEqual(r.stdout, quiet.stdout)
                 self.assertEqual(r.returncode, quiet.returncode)
+
+    def test_flip_turns_an_imagemagick_6_file_the_right_way_up(self):
+        d = h.scratch_dir(self)
+        convert("rose:", os.path.join(d, "rose.png"))
+        convert("rose:", os.path.join(d, "rose.tga"))
+        for program in ("hueblend", "rleview"):
+            with self.subTest(program=program):
+                made = {}
+                for src, options in (("rose.png", []),
+                                     ("rose.tga", ["--flip"]),
+                                     ("rose.tga", [])):
+                    out = os.path.join(d, "out%d.tga" % len(made))
+                    p = subprocess.run([h.VGAPC, "prepare"] + options +
+                                       [program, src, out], cwd=d,
+                                       capture_output=True, text=True)
+                    self.assertEqual(p.returncode, 0, p.stderr)
+                    with open(out, "rb") as f:
+                        made[src, bool(options)] = f.read()
+                self.assertEqual(made["rose.tga", True],
+                                 made["rose.png", False])
+                self.assertNotEqual(made["rose.tga", False],
+                                    made["rose.png", False])
 
     def test_pictures_already_in_form_get_no_line(self):
         d = h.scratch_dir(self)
@@ -204,6 +245,45 @@ class PictureNotInForm(unittest.TestCase):
                 else:
                     self.assertEqual(len(line), 1, r.stderr)
                     self.assertIn(says, line[0])
+
+
+class WhatThePrepareCommandCanDo(unittest.TestCase):
+    """Over every malformed file of the project's table: the line offers a
+    prepare command exactly when that command succeeds, and otherwise says
+    that the file holds no picture that can be shown, and why."""
+
+    def test_each_malformed_file(self):
+        d = h.scratch_dir(self)
+        for n, (cls, variant, what, _, _) in enumerate(bf.CASES):
+            data = bf.content(what)
+            if data is None:
+                continue  # a directory or a device: nothing is said
+            name = "case%02d.tga" % n
+            with open(os.path.join(d, name), "wb") as f:
+                f.write(data)
+            for program in ("hueblend", "rleview"):
+                with self.subTest(cls=cls, variant=variant, program=program):
+                    r = vgapc(d, "--time-limit", "0.001", program, name)
+                    lines = [l for l in notes(r) if l.startswith(
+                        "vgapc: %s: " % name)]
+                    self.assertEqual(len(lines), 1, r.stderr)
+                    line = lines[0]
+                    out = "%s-%s.tga" % (name[:-4], program)
+                    if ". Fix: " in line:
+                        fix = line.split(". Fix: ")[1].split(";")[0]
+                        self.assertEqual(fix, "vgapc prepare %s %s %s"
+                                         % (program, name, out))
+                        self.assertNotIn("holds no picture", line)
+                    else:
+                        self.assertRegex(line, r"\. It holds no picture "
+                                         r"that can be shown(: .+)?$")
+                    p = subprocess.run([h.VGAPC, "prepare", program, name,
+                                        out], cwd=d, capture_output=True,
+                                       text=True, timeout=300)
+                    self.assertEqual(p.returncode == 0, ". Fix: " in line,
+                                     line + "\n" + p.stderr)
+                    if os.path.exists(os.path.join(d, out)):
+                        os.remove(os.path.join(d, out))
 
 
 class NamesDosCannotHold(unittest.TestCase):

@@ -371,8 +371,9 @@ class Prepared(unittest.TestCase):
                           if f.startswith(".vgapc")], [])
         r = run("prepare", "--help")
         self.assertEqual(r.returncode, 0)
-        self.assertIn("vgapc prepare [--fill] [--background COLOUR] PROGRAM "
-                      "INPUT OUTPUT.TGA", r.stdout)
+        self.assertIn("vgapc prepare [--fill] [--flip] [--background COLOUR] "
+                      "[--force]\n                     PROGRAM INPUT "
+                      "OUTPUT.TGA", r.stdout)
 
 
 if __name__ == "__main__":

@@ -365,8 +365,9 @@ class ReportTest(unittest.TestCase):
              "--report-json goes with --report"),
             (["--report", sheet, "hueblend", os.path.join(d, "NONE.TGA")], 1,
              "opened no picture file"),
+            # Refused before the run.
             (["--report", os.path.join(d, "no", "sheet.png"), "hueblend",
-              SAMPLE], 1, "not written"),
+              SAMPLE], 1, "no does not exist"),
         ]
         for args, status, text in cases:
             with self.subTest(args=args):

@@ -271,4 +271,79 @@ TEST(PrepareColour, NamesHexAndDecimal) {
   }
 }
 
+// Whether prepare can read a picture from a file, fed in pieces of every
+// size from 1 byte: the same answer as from the whole file.
+TEST(PrepareSource, AFileHoldsAPictureWhenEveryPixelIsThere) {
+  auto header = [](uint8_t type, int w, int h, uint8_t depth,
+                   std::vector<uint8_t> id_and_map = {}, uint8_t map = 0,
+                   uint16_t map_entries = 0) {
+    std::vector<uint8_t> f = {(uint8_t)(map ? 0 : id_and_map.size()), map,
+                              type, 0, 0, (uint8_t)map_entries,
+                              (uint8_t)(map_entries >> 8), 24, 0, 0, 0, 0,
+                              (uint8_t)w, (uint8_t)(w >> 8), (uint8_t)h,
+                              (uint8_t)(h >> 8), depth, 0};
+    f.insert(f.end(), id_and_map.begin(), id_and_map.end());
+    return f;
+  };
+  auto with = [](std::vector<uint8_t> f, std::vector<uint8_t> tail) {
+    f.insert(f.end(), tail.begin(), tail.end());
+    return f;
+  };
+  std::vector<uint8_t> raw12(1 + 12 * 3, 7);
+  raw12[0] = 11;  // a raw packet of 12 pixels
+  std::vector<uint8_t> raw128_12 = raw12;
+  raw128_12[0] = 127;  // declares 128, holds the 12 needed
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    bool holds;
+    const char* why;
+  } cases[] = {
+      {"uncompressed, every pixel", with(header(2, 4, 3, 24),
+                                         std::vector<uint8_t>(36, 1)),
+       true, ""},
+      {"uncompressed, one byte short", with(header(2, 4, 3, 24),
+                                            std::vector<uint8_t>(35, 1)),
+       false, "its pixels end after 11 of 12"},
+      {"run-length, a raw packet", with(header(10, 4, 3, 24), raw12), true,
+       ""},
+      {"a raw packet past the last pixel", with(header(10, 4, 3, 24),
+                                                raw128_12),
+       true, ""},
+      {"run packets, the last cut", with(header(10, 4, 3, 24),
+                                         {0x87, 1, 2, 3, 0x83, 1, 2}),
+       false, "its packets end after 8 of 12 pixels"},
+      // A colour map of one 24-bit entry that reads as a run of 12.
+      {"a colour map before the packets",
+       with(header(10, 4, 3, 24, {0x8B, 1, 2}, 1, 1), {0x8B, 4, 5, 6}), true,
+       ""},
+      {"the colour map cut", header(10, 4, 3, 24, {0x8B}, 1, 1), false,
+       "it ends before its pixels begin"},
+      {"no header", {0, 0, 2, 0, 0}, false, "it is too short for a TGA header"},
+      {"a PNG under another name",
+       {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'},
+       true,
+       ""},
+      {"40 bits a pixel", with(header(2, 1, 1, 40), {1, 2, 3, 4, 5}), false,
+       "no true-colour TGA picture has 40 bits a pixel"},
+      {"colour-mapped without a map", with(header(1, 1, 1, 8), {0}), false,
+       "it is colour-mapped and has no colour map"},
+      {"wider than prepare reads", header(10, 16385, 1, 24), false,
+       "it is 16385 x 1 pixels, and vgapc prepare reads at most 16384 a "
+       "side"},
+  };
+  for (const Case& c : cases) {
+    for (size_t piece = 1; piece <= c.file.size() + 1; piece++) {
+      vgapc::TgaPictureCheck check(c.file.size());
+      for (size_t at = 0; at < c.file.size(); at += piece)
+        if (!check.feed(c.file.data() + at,
+                        std::min(piece, c.file.size() - at)))
+          break;
+      std::string why;
+      EXPECT_EQ(check.holds_picture(&why), c.holds) << c.what << ", " << piece;
+      EXPECT_EQ(why, c.why) << c.what << ", " << piece;
+    }
+  }
+}
+
 }  // namespace
