@@ -4,7 +4,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include "vgapc/png_writer.h"
+#include "vgapc/screen_scale.h"
+#include "vgapc/terminal_view.h"
 
 namespace vgapc {
 
@@ -14,6 +19,8 @@ namespace {
 constexpr uint32_t kBiosVideoMode = 0x449;
 // How often the title is brought up to date.
 constexpr emu::Time kTitleEvery = emu::kSecond / 2;
+// How long a note (where a screenshot went) stands in the title.
+constexpr std::chrono::seconds kTitleNoteFor(3);
 
 bool display_named() {
   const char* x = getenv("DISPLAY");
@@ -31,6 +38,14 @@ void block_font(Font* f) {
   }
 }
 
+// A file name in the current directory as an absolute path, to say where
+// a screenshot went whatever directory the person looks from.
+std::string absolute_name(const char* name) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(name, ec);
+  return ec ? std::string(name) : p.string();
+}
+
 }  // namespace
 
 LiveChoice choose_live(const Options& o, bool interactive, bool display) {
@@ -46,6 +61,13 @@ LiveChoice choose_live(const Options& o, bool interactive, bool display) {
   // nothing typed reaches the shell afterwards.
   c.terminal = interactive;
   return c;
+}
+
+bool watched_run(const Options& o) {
+  bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+  LiveChoice c = choose_live(o, interactive, display_named());
+  return c.window || c.terminal ||
+         terminal_pictures_wanted(o, false, isatty(STDOUT_FILENO));
 }
 
 LiveFrontEnd::LiveFrontEnd(const Options& o, const std::string& program_name)
@@ -66,6 +88,8 @@ bool LiveFrontEnd::start(emu::Machine& m, std::string* error) {
         *error = why;
         return false;
       }
+      fprintf(stderr, "vgapc: %s; the run is shown in the terminal\n",
+              why.c_str());
     }
   }
   if (window_) {
@@ -159,17 +183,27 @@ void LiveFrontEnd::screenshot() {
     snprintf(raw, sizeof raw, "vgapc_%04d_raw.png", n);
     if (access(perceived, F_OK) == 0 || access(raw, F_OK) == 0) continue;
     std::string error;
-    const Picture& p = views_.perceived();
-    const Picture& r = views_.raw();
+    Picture p = scale_screen(views_.perceived(), options_.shot_scale);
+    Picture r = scale_screen(views_.raw(), options_.shot_scale);
     if (!write_png(perceived, p.width, p.height, p.rgb.data(), &error) ||
         !write_png(raw, r.width, r.height, r.rgb.data(), &error)) {
       fprintf(stderr, "vgapc: screenshot not written: %s\n", error.c_str());
+      note_in_title("screenshot not written: " + error);
       return;
     }
-    fprintf(stderr, "vgapc: screenshot %s, %s\n", perceived, raw);
+    std::string said = absolute_name(perceived) + ", " + absolute_name(raw);
+    fprintf(stderr, "vgapc: screenshot %s\n", said.c_str());
+    note_in_title("screenshot " + said);
     return;
   }
   fprintf(stderr, "vgapc: screenshot not written: numbers used up\n");
+  note_in_title("screenshot not written: numbers used up");
+}
+
+void LiveFrontEnd::note_in_title(const std::string& note) {
+  title_note_ = note + " - vgapc";
+  title_note_until_ = std::chrono::steady_clock::now() + kTitleNoteFor;
+  title_due_ = 0;
 }
 
 std::string LiveFrontEnd::title_for(emu::Machine& m,
@@ -198,9 +232,13 @@ std::string LiveFrontEnd::title_for(emu::Machine& m,
 }
 
 void LiveFrontEnd::update_title(emu::Machine& m, const emu::Frame& f) {
-  if (m.now() < title_due_) return;
+  // A note stays for its wall time, however fast virtual time runs.
+  bool noting = !title_note_.empty() &&
+                std::chrono::steady_clock::now() < title_note_until_;
+  if (!noting) title_note_.clear();
+  if (m.now() < title_due_ && !noting) return;
   title_due_ = m.now() + kTitleEvery;
-  std::string t = title_for(m, f);
+  std::string t = noting ? title_note_ : title_for(m, f);
   if (t != title_) {
     title_ = t;
     window_->set_title(t);

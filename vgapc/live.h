@@ -7,6 +7,7 @@
 #ifndef VGAPC_LIVE_H
 #define VGAPC_LIVE_H
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,10 @@ struct LiveChoice {
 // The choice for these options. `interactive`: standard input and output
 // are terminals; `display`: the environment names a display.
 LiveChoice choose_live(const Options& o, bool interactive, bool display);
+
+// Whether a person watches this run, as the environment stands: a window,
+// keys from the terminal, or pictures drawn in it.
+bool watched_run(const Options& o);
 
 class LiveFrontEnd {
  public:
@@ -57,6 +62,8 @@ class LiveFrontEnd {
   void take_keys(emu::Machine& m, const std::vector<emu::Key>& keys);
   void draw(emu::Machine& m, const emu::Frame& f);
   void screenshot();
+  // `note` in the title for a few wall seconds.
+  void note_in_title(const std::string& note);
   void update_title(emu::Machine& m, const emu::Frame& f);
   std::string title_for(emu::Machine& m, const emu::Frame& f) const;
 
@@ -74,6 +81,8 @@ class LiveFrontEnd {
   ShownViews views_;
   std::string title_;
   emu::Time title_due_ = 0;
+  std::string title_note_;
+  std::chrono::steady_clock::time_point title_note_until_;
 };
 
 }  // namespace vgapc

@@ -22,6 +22,7 @@
 #include "vgapc/prepare.h"
 #include "vgapc/programs.h"
 #include "vgapc/report.h"
+#include "vgapc/screen_scale.h"
 #include "vgapc/terminal_view.h"
 
 namespace {
@@ -115,8 +116,15 @@ int main(int argc, char** argv) {
   std::string tail;
   if (!vgapc::build_command_tail(o.args, &tail, &error))
     return usage_error(error);
+  // A run that a person watches ends when they end it: it has no time
+  // limit unless one is asked for.
+  emu::Time limit = o.time_limit_given || !vgapc::watched_run(o)
+                        ? o.time_limit
+                        : vgapc::kClockEnd;
   std::vector<emu::Key> keys;
-  if (o.keys_given && !vgapc::parse_key_script(o.keys, &keys, &error))
+  std::vector<std::string> key_notes;
+  if (o.keys_given &&
+      !vgapc::parse_key_script(o.keys, limit, &keys, &key_notes, &error))
     return usage_error(error);
   if (!o.frames_dir.empty()) {
     std::error_code ec;
@@ -130,10 +138,11 @@ int main(int argc, char** argv) {
     std::string form = vgapc::form_check(program->name, m.dos, tail, o.args,
                                          typed);
     if (!form.empty()) notes.push_back(form);
+    notes.insert(notes.end(), key_notes.begin(), key_notes.end());
     for (const std::string& n : notes) fprintf(stderr, "%s\n", n.c_str());
   }
 
-  m.set_time_limit(m.now() + o.time_limit);
+  m.set_time_limit(m.now() + limit);
   m.bios.set_adapter(o.adapter);
   // The script first, then the automatic Enter; an empty list means that no
   // key comes at all.
@@ -211,10 +220,15 @@ int main(int argc, char** argv) {
                 shown_name.c_str(), n, vgapc::run_time_error_words(n).c_str());
       break;
     case emu::Stop::kTimeLimit:
-      fprintf(stderr,
-              "vgapc: stopped: the program ran past the time limit of %g s "
-              "of virtual time\n",
-              seconds(o.time_limit));
+      if (limit >= vgapc::kClockEnd)
+        fprintf(stderr,
+                "vgapc: stopped: the program ran to the end of the virtual "
+                "clock (2^63 ps, about 106 days)\n");
+      else
+        fprintf(stderr,
+                "vgapc: stopped: the program ran past the time limit of %g "
+                "s of virtual time\n",
+                o.time_limit_seconds);
       status = kExitTimeLimit;
       break;
     case emu::Stop::kKeyStarved:
@@ -253,7 +267,8 @@ int main(int argc, char** argv) {
               "frames\n",
               o.png.c_str());
       outputs_ok = false;
-    } else if (!vgapc::write_png(o.png, p.width, p.height, p.rgb.data(),
+    } else if (p = vgapc::scale_screen(p, o.png_scale);
+               !vgapc::write_png(o.png, p.width, p.height, p.rgb.data(),
                                  &error)) {
       fprintf(stderr, "vgapc: %s\n", error.c_str());
       outputs_ok = false;

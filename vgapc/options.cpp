@@ -1,7 +1,10 @@
 #include "vgapc/options.h"
 
+#include <ctype.h>
+#include <stdlib.h>
 #include <string.h>
 
+#include "vgapc/key_script.h"
 #include "vgapc/pacer.h"
 #include "vgapc/programs.h"
 
@@ -60,7 +63,45 @@ bool parse_terminal_pictures(const std::string& v, TerminalPictures* t) {
   return true;
 }
 
+bool parse_png_scale(const std::string& v, PngScale* s) {
+  if (v == "none") *s = PngScale::kNone;
+  else if (v == "4:3") *s = PngScale::kFourThree;
+  else return false;
+  return true;
+}
+
 }  // namespace
+
+bool parse_time_limit(const std::string& s, emu::Time* t, double* seconds) {
+  // Digits, a point and an exponent; no sign, "inf", "nan" or hex.
+  size_t i = 0, digits = 0;
+  while (i < s.size() && isdigit((unsigned char)s[i])) i++, digits++;
+  if (i < s.size() && s[i] == '.')
+    for (i++; i < s.size() && isdigit((unsigned char)s[i]); i++) digits++;
+  if (!digits) return false;
+  bool exponent = i < s.size() && (s[i] == 'e' || s[i] == 'E');
+  if (exponent) {
+    i++;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) i++;
+    size_t from = i;
+    while (i < s.size() && isdigit((unsigned char)s[i])) i++;
+    if (i == from) return false;
+  }
+  if (i != s.size()) return false;
+  double v = strtod(s.c_str(), nullptr);
+  if (!(v > 0) || v > kMaxTimeLimitSeconds) return false;
+  *seconds = v;
+  // Plain decimals exactly; beyond the clock's reach the clock's end.
+  emu::Time exact;
+  if (!exponent && parse_seconds(s, &exact) && exact < kClockEnd)
+    *t = exact;
+  else if (v * (double)emu::kSecond >= (double)kClockEnd)
+    *t = kClockEnd;
+  else
+    *t = (emu::Time)(v * (double)emu::kSecond);
+  if (*t == 0) *t = 1;  // below a picosecond: the shortest there is
+  return true;
+}
 
 bool parse_seconds(const std::string& s, emu::Time* t) {
   size_t i = 0;
@@ -138,14 +179,14 @@ bool parse_options(int argc, char** argv, Options* o, std::string* error) {
     bool flag = name == "--help" || name == "-h" || name == "--stats" ||
                 name == "--quiet" || name == "--headless" ||
                 name == "--window" || name == "--integer-scale" ||
-                name == "--version";
+                name == "--version" || name == "-V";
     if (flag && name.size() != strlen(arg)) {
       *error = "option " + name + " takes no value";
       return false;
     }
     if (name == "--help" || name == "-h") {
       o->help = true;
-    } else if (name == "--version") {
+    } else if (name == "--version" || name == "-V") {
       o->version = true;
     } else if (name == "--stats") {
       o->stats = true;
@@ -210,11 +251,19 @@ bool parse_options(int argc, char** argv, Options* o, std::string* error) {
       }
     } else if (name == "--time-limit") {
       if (!take_value(argc, argv, &i, "--time-limit", &v, error)) return false;
-      if (!parse_seconds(v, &o->time_limit) || o->time_limit == 0) {
-        *error = "--time-limit takes a number of seconds above 0, not \"" +
-                 v + "\"";
+      if (!parse_time_limit(v, &o->time_limit, &o->time_limit_seconds)) {
+        *error = "--time-limit takes a number of seconds above 0 and at most "
+                 "1e9 (about 32 years), not \"" + v + "\"";
         return false;
       }
+      o->time_limit_given = true;
+    } else if (name == "--png-scale") {
+      if (!take_value(argc, argv, &i, "--png-scale", &v, error)) return false;
+      if (!parse_png_scale(v, &o->png_scale)) {
+        *error = "--png-scale takes none or 4:3, not \"" + v + "\"";
+        return false;
+      }
+      o->shot_scale = o->png_scale;
     } else {
       *error = "unknown option " + name;
       return false;

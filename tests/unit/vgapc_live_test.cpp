@@ -112,12 +112,15 @@ TEST(WindowPlacement, FourToThreeCentredAndIntegerScale) {
       {960, 720, 320, 400, false, {0, 0, 960, 720}},
       {1000, 600, 320, 200, false, {100, 0, 800, 600}},
       {800, 900, 640, 400, false, {0, 150, 800, 600}},
-      // Whole factors nearest 4:3: 320 x 200 at 4 x 5 is 1280 x 1000.
-      {1280, 1024, 320, 200, true, {0, 12, 1280, 1000}},
-      // 320 x 400 at 5 x 3 is exactly 4:3.
+      // Whole multiples of the 4:3 size as wide as the mode: 320 x 240
+      // for both 320-column screens, 720 x 540 for text.
+      {960, 720, 320, 200, true, {0, 0, 960, 720}},
+      {1280, 1024, 320, 200, true, {0, 32, 1280, 960}},
       {1600, 1200, 320, 400, true, {0, 0, 1600, 1200}},
-      // Too small for any multiple: one to one.
-      {100, 100, 320, 200, true, {-110, -50, 320, 200}},
+      {960, 720, 720, 400, true, {120, 90, 720, 540}},
+      {1000, 1000, 640, 480, true, {180, 260, 640, 480}},
+      // Too small for one: as large as fits at 4:3.
+      {100, 100, 320, 200, true, {0, 12, 100, 75}},
       {0, 0, 320, 200, false, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
