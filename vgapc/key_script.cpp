@@ -232,6 +232,8 @@ std::string near_key_name(const std::string& text) {
   // "Hose"): below four letters only a swap counts.
   if (text.size() < 3) return "";
   for (const std::string& name : all_names()) {
+    size_t longer = std::max(text.size(), name.size());
+    if (longer - std::min(text.size(), name.size()) > 1) continue;
     if (slips(text, name) != 1) continue;
     bool swap = text.size() == name.size() && [&] {
       for (size_t i = 0; i + 1 < text.size(); i++)

@@ -19,6 +19,9 @@ namespace {
 constexpr uint32_t kBiosVideoMode = 0x449;
 // How often the title is brought up to date.
 constexpr emu::Time kTitleEvery = emu::kSecond / 2;
+// The BIOS codes of F10 and Esc as the terminal's decoder gives them.
+constexpr uint16_t kFastForwardCode = 0x4400;
+constexpr uint16_t kEscCode = 0x011B;
 // How long a note (where a screenshot went) stands in the title.
 constexpr std::chrono::seconds kTitleNoteFor(3);
 
@@ -128,9 +131,14 @@ void LiveFrontEnd::frame_shown(emu::Machine& m, const emu::Frame& f) {
   bool on_time = true;
   if (pacing_) on_time = pacer_.frame_due(m.now());
 
+  if (hurrying_ && !f.graphics) {
+    hurrying_ = false;
+    pacer_.set_speed(options_.speed, m.now());
+  }
   if (terminal_.raw()) {
     std::vector<emu::Key> keys;
     terminal_.poll(&keys);
+    own_terminal_keys(m, &keys);
     take_keys(m, keys);
   }
   if (window_) {
@@ -141,13 +149,7 @@ void LiveFrontEnd::frame_shown(emu::Machine& m, const emu::Frame& f) {
       raw_view_ = !raw_view_;
       title_due_ = 0;
     }
-    if (ev.toggle_speed && pacing_) {
-      // Unlimited, or back to the pace asked for (real time if that was
-      // unlimited too).
-      double back = options_.speed == kUnlimitedSpeed ? 1 : options_.speed;
-      pacer_.set_speed(pacer_.unlimited() ? back : kUnlimitedSpeed, m.now());
-      title_due_ = 0;
-    }
+    if (ev.toggle_speed) toggle_fast_forward(m);
     if (ev.closed) {
       // As Ctrl-Break: the program ends through its exit procedures, with
       // no window left to wait for.
@@ -167,6 +169,53 @@ void LiveFrontEnd::frame_shown(emu::Machine& m, const emu::Frame& f) {
     if (ev.screenshot) screenshot();
     if (drawn || !pacer_.unlimited()) update_title(m, f);
   }
+}
+
+void LiveFrontEnd::toggle_fast_forward(emu::Machine& m) {
+  if (!pacing_) return;
+  // Unlimited, or back to the pace asked for (real time if that was
+  // unlimited too).
+  double back = options_.speed == kUnlimitedSpeed ? 1 : options_.speed;
+  pacer_.set_speed(pacer_.unlimited() ? back : kUnlimitedSpeed, m.now());
+  hurrying_ = false;
+  title_due_ = 0;
+}
+
+void LiveFrontEnd::own_terminal_keys(emu::Machine& m,
+                                     std::vector<emu::Key>* keys) {
+  std::vector<emu::Key> kept;
+  for (const emu::Key& k : *keys) {
+    if (!k.ctrl_break && k.code == kFastForwardCode) {
+      toggle_fast_forward(m);
+      continue;  // the program never sees it, as in the window
+    }
+    // Ways out of a picture in the terminal: the program gets the key, and
+    // what it does until its next text screen (a fade-out, the rest of a
+    // drawing) goes at full speed, so the person is not kept waiting.
+    uint8_t ascii = (uint8_t)k.code;
+    bool way_out = k.ctrl_break || k.code == kEscCode || ascii == 'q' ||
+                   ascii == 'Q';
+    if (way_out && !window_ && pacing_ && m.vga.graphics_mode() &&
+        !pacer_.unlimited()) {
+      pacer_.set_speed(kUnlimitedSpeed, m.now());
+      hurrying_ = true;
+    }
+    kept.push_back(k);
+  }
+  keys->swap(kept);
+}
+
+std::string LiveFrontEnd::status_words() const {
+  std::string t = program_;
+  if (pacer_.frame_rate() > 0) {
+    char rate[64];
+    snprintf(rate, sizeof rate, " - %.1f frames/s", pacer_.frame_rate());
+    t += rate;
+  }
+  t += pace_words(pacer_);
+  if (pacer_.dropped())
+    t += " - " + std::to_string(pacer_.dropped()) + " dropped";
+  return t + " (" + kSpeedKeyName + " fast-forward) - vgapc";
 }
 
 void LiveFrontEnd::draw(emu::Machine& m, const emu::Frame& f) {

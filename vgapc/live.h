@@ -49,17 +49,27 @@ class LiveFrontEnd {
 
   bool active() const { return window_ || terminal_.raw(); }
   bool window_open() const { return window_ != nullptr; }
+  // On a way out of a picture: at full speed to the next text screen.
+  bool hurrying() const { return hurrying_; }
   // The terminal that keys come from, or null.
   Terminal* keys_terminal() { return terminal_.raw() ? &terminal_ : nullptr; }
 
   // Every frame shown: paces, takes keys, draws the window.
   void frame_shown(emu::Machine& m, const emu::Frame& f);
 
+  // The status line of pictures in the terminal: the program, the frame
+  // rate and the pace.
+  std::string status_words() const;
+
   // The run is over: the window closes, the terminal is restored.
   void finish();
 
  private:
   void take_keys(emu::Machine& m, const std::vector<emu::Key>& keys);
+  void toggle_fast_forward(emu::Machine& m);
+  // Takes from `keys` those that are vgapc's own (F10), and hurries the run
+  // on a way out of a picture in the terminal.
+  void own_terminal_keys(emu::Machine& m, std::vector<emu::Key>* keys);
   void draw(emu::Machine& m, const emu::Frame& f);
   void screenshot();
   // `note` in the title for a few wall seconds.
@@ -75,6 +85,7 @@ class LiveFrontEnd {
   Terminal terminal_;
   Pacer pacer_;
   bool pacing_ = false;
+  bool hurrying_ = false;  // at full speed to the next text screen
   Font font_;
   bool raw_view_ = false;
   // What the window shows now, both views.

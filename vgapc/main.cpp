@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -160,7 +161,11 @@ int main(int argc, char** argv) {
   vgapc::TerminalView terminal_view(o.blend);
   bool pictures = vgapc::terminal_pictures_wanted(o, live.window_open(),
                                                   isatty(STDOUT_FILENO));
-  if (pictures) terminal_view.start(live.keys_terminal());
+  if (pictures)
+    terminal_view.start(live.keys_terminal(),
+                        live.active() ? std::function<std::string()>(
+                                            [&live] { return live.status_words(); })
+                                      : nullptr);
 
   // Only --frames reads the pixels of every frame; the window, the
   // perceived picture and the terminal ask the VGA for the last two when
@@ -186,7 +191,10 @@ int main(int argc, char** argv) {
   m.vga.set_frame_sink([&](const emu::Frame& f) {
     frames_shown++;
     if (live.active()) live.frame_shown(m, f);
-    if (pictures) terminal_view.frame_shown(m, f);
+    if (pictures) {
+      terminal_view.hold(live.hurrying());
+      terminal_view.frame_shown(m, f);
+    }
     if (want_perceived) perceived.frame_shown(f);
     if (!o.frames_dir.empty()) frame_files.frame_shown(f);
   });

@@ -69,10 +69,23 @@ class Keys(unittest.TestCase):
         self.assertEqual(len(r.stderr.strip().splitlines()), 1)
 
     def test_time_limit(self):
-        r = h.run("--keys", "@10:Esc", "--time-limit", "1.5", "colchart")
+        # HUEBLEND's fade-in alone takes longer than the limit.
+        sample = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                              "..", "..", "samples", "logo.tga")
+        r = h.run("--time-limit", "1.5", "hueblend", sample)
         self.assertEqual(r.returncode, 124, r.stderr)
-        self.assertRegex(r.stderr, r"^vgapc: .*time limit")
+        self.assertRegex(r.stderr, r"^vgapc: .*time limit of 1.5 s")
         self.assertEqual(len(r.stderr.strip().splitlines()), 1)
+        # A key that could never be struck is refused before the run, and
+        # named; so is a limit beyond the largest.
+        for args, named in ((["--keys", "ab,@10:Esc", "--time-limit", "1.5"],
+                             "@10:Esc"),
+                            (["--keys", "@4000:Esc"], "@4000:Esc"),
+                            (["--time-limit", "1e300"], "1e9")):
+            with self.subTest(args=args):
+                r = h.run(*args, "colchart")
+                self.assertEqual(r.returncode, 64, r.stderr)
+                self.assertIn(named, r.stderr)
 
 
 class CommandLine(unittest.TestCase):
