@@ -133,7 +133,7 @@ void LiveFrontEnd::frame_shown(emu::Machine& m, const emu::Frame& f) {
 
   if (hurrying_ && !f.graphics) {
     hurrying_ = false;
-    pacer_.set_speed(options_.speed, m.now());
+    pacer_.set_speed(speed_before_hurry_, m.now());
   }
   if (terminal_.raw()) {
     std::vector<emu::Key> keys;
@@ -196,7 +196,8 @@ void LiveFrontEnd::own_terminal_keys(emu::Machine& m,
     bool way_out = k.ctrl_break || k.code == kEscCode || ascii == 'q' ||
                    ascii == 'Q';
     if (way_out && !window_ && pacing_ && m.vga.graphics_mode() &&
-        !pacer_.unlimited()) {
+        !hurrying_) {
+      speed_before_hurry_ = pacer_.speed();
       pacer_.set_speed(kUnlimitedSpeed, m.now());
       hurrying_ = true;
     }

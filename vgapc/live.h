@@ -86,6 +86,7 @@ class LiveFrontEnd {
   Pacer pacer_;
   bool pacing_ = false;
   bool hurrying_ = false;  // at full speed to the next text screen
+  double speed_before_hurry_ = 1;
   Font font_;
   bool raw_view_ = false;
   // What the window shows now, both views.

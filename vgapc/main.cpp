@@ -198,8 +198,19 @@ int main(int argc, char** argv) {
     if (want_perceived) perceived.frame_shown(f);
     if (!o.frames_dir.empty()) frame_files.frame_shown(f);
   });
-  if (want_perceived)
-    m.on_key_consumed = [&] { perceived.key_consumed(m.vga.graphics_mode()); };
+  // A run that hurries to its end draws nothing, so the VGA makes no pixels
+  // meanwhile unless an output wants them; a key read is a moment between
+  // the VGA's work on lines, where the policy may change.
+  bool may_hold_pixels = pictures && !want_perceived && o.frames_dir.empty();
+  bool pixels_held = false;
+  m.on_key_consumed = [&] {
+    if (want_perceived) perceived.key_consumed(m.vga.graphics_mode());
+    if (may_hold_pixels && live.hurrying() != pixels_held) {
+      pixels_held = live.hurrying();
+      m.vga.set_pixels(pixels_held ? emu::Pixels::kNever
+                                   : emu::Pixels::kOnDemand);
+    }
+  };
   m.mirror.set_sink([&](const std::string& text) {
     // Text written once text mode is back goes to the terminal's own
     // screen, even before the first text frame is shown.
