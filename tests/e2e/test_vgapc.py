@@ -132,6 +132,22 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(r.returncode, 0)
         self.assertRegex(r.stdout, r"^vgapc [0-9]+\.[0-9]+\.[0-9]+\n$")
 
+    def test_png_scale_gives_the_monitor_shape(self):
+        d = h.scratch_dir(self)
+        for scale, size in (([], (320, 200)), (["--png-scale", "none"],
+                                                (320, 200)),
+                            (["--png-scale", "4:3"], (640, 480))):
+            with self.subTest(scale=scale):
+                png = os.path.join(d, "c.png")
+                r = h.run("--png", png, *scale, "colchart")
+                self.assertEqual(r.returncode, 0, r.stderr)
+                with Image.open(png) as im:
+                    self.assertEqual(im.size, size)
+                    if size == (640, 480):
+                        # The screen's pixel (0, 0) is a 2 x 2.4 block.
+                        self.assertEqual(im.getpixel((0, 0)),
+                                         im.getpixel((1, 1)))
+
     def test_unwritable_picture_is_a_failure(self):
         png = os.path.join(h.scratch_dir(self), "no", "such", "dir", "c.png")
         r = h.run("--keys", "@0.5:Esc", "--png", png, "colchart")

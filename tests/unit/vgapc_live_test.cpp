@@ -10,6 +10,7 @@
 #include "emu/machine.h"
 #include "vgapc/font.h"
 #include "vgapc/live.h"
+#include "vgapc/screen_scale.h"
 #include "vgapc/terminal.h"
 #include "vgapc/terminal_picture.h"
 #include "vgapc/terminal_view.h"
@@ -130,6 +131,42 @@ TEST(WindowPlacement, FourToThreeCentredAndIntegerScale) {
     EXPECT_EQ(c.want.y, p.y) << c.ww << "x" << c.wh << " " << c.pw;
     EXPECT_EQ(c.want.w, p.w) << c.ww << "x" << c.wh << " " << c.pw;
     EXPECT_EQ(c.want.h, p.h) << c.ww << "x" << c.wh << " " << c.pw;
+  }
+}
+
+// A file of the screen at 4:3: every screen pixel a block of whole output
+// pixels, the blocks as even as whole pixels allow, no colour mixed.
+TEST(ScreenScale, EachPixelBecomesABlockOfTheFourToThreePicture) {
+  struct Case {
+    int w, h, out_w, out_h;
+  } cases[] = {
+      {320, 200, 640, 480}, {320, 400, 640, 480}, {640, 480, 640, 480},
+      {640, 350, 640, 480}, {720, 400, 720, 540},
+  };
+  for (const Case& c : cases) {
+    vgapc::Picture p;
+    p.width = c.w;
+    p.height = c.h;
+    for (int y = 0; y < c.h; y++)
+      for (int x = 0; x < c.w; x++)
+        p.rgb.insert(p.rgb.end(), {(uint8_t)x, (uint8_t)(x >> 8 | y >> 8 << 4),
+                                   (uint8_t)y});
+    vgapc::Picture none = vgapc::scale_screen(p, vgapc::PngScale::kNone);
+    EXPECT_EQ(none.rgb, p.rgb);
+    vgapc::Picture q = vgapc::scale_screen(p, vgapc::PngScale::kFourThree);
+    ASSERT_EQ(q.width, c.out_w) << c.w << "x" << c.h;
+    ASSERT_EQ(q.height, c.out_h) << c.w << "x" << c.h;
+    // Count how many output columns and rows each screen pixel covers.
+    std::vector<int> across(c.w), down(c.h);
+    for (int x = 0; x < q.width; x++)
+      across[q.rgb[x * 3] | (q.rgb[x * 3 + 1] & 15) << 8]++;
+    for (int y = 0; y < q.height; y++) {
+      const uint8_t* px = &q.rgb[(size_t)y * q.width * 3];
+      down[px[2] | (px[1] >> 4) << 8]++;
+    }
+    int wide = c.out_w / c.w, high = c.out_h / c.h;
+    for (int n : across) EXPECT_TRUE(n == wide || n == wide + 1) << n;
+    for (int n : down) EXPECT_TRUE(n == high || n == high + 1) << n;
   }
 }
 

@@ -281,6 +281,7 @@ TEST(VgapcCommandLine, OptionsStopAtTheProgram) {
   ASSERT_TRUE(parse({"--png", "a.png", "--blend=mean", "--keys", "", "--stats",
                      "--time-limit", "2.5", "--adapter", "ega", "--speed",
                      "max", "--report=s.png", "--report-json", "s.json",
+                     "--png-scale", "4:3",
                      "COLCHART",
                      "--png", "x"},
                     &o, &error))
@@ -296,6 +297,9 @@ TEST(VgapcCommandLine, OptionsStopAtTheProgram) {
   EXPECT_EQ(o.speed, vgapc::kUnlimitedSpeed);
   EXPECT_EQ(o.program, "COLCHART");
   EXPECT_EQ(o.args, (std::vector<std::string>{"--png", "x"}));
+  EXPECT_TRUE(o.time_limit_given);
+  EXPECT_TRUE(o.png_scale == vgapc::PngScale::kFourThree);
+  EXPECT_TRUE(o.shot_scale == vgapc::PngScale::kFourThree);
 
   vgapc::Options d;
   ASSERT_TRUE(parse({"--", "-odd"}, &d, &error));
@@ -303,7 +307,14 @@ TEST(VgapcCommandLine, OptionsStopAtTheProgram) {
   EXPECT_FALSE(d.keys_given);
   EXPECT_TRUE(d.blend == vgapc::BlendKind::kLinear);
   EXPECT_EQ(d.time_limit, 3600 * kSecond);
+  EXPECT_FALSE(d.time_limit_given);
   EXPECT_EQ(d.speed, 1);
+  // The mode's own pixels for --png, 4:3 for F12 shots.
+  EXPECT_TRUE(d.png_scale == vgapc::PngScale::kNone);
+  EXPECT_TRUE(d.shot_scale == vgapc::PngScale::kFourThree);
+  vgapc::Options v;
+  ASSERT_TRUE(parse({"-V"}, &v, &error));
+  EXPECT_TRUE(v.version);
 }
 
 TEST(VgapcCommandLine, SpeedIsAFactorOrMax) {
@@ -372,6 +383,8 @@ TEST(VgapcCommandLine, BadOptionsAreRefused) {
       {"--speed", "0", "colchart"},
       {"--speed", "colchart"},
       {"--stats=yes", "colchart"},
+      {"--png-scale", "2x", "colchart"},
+      {"--time-limit", "1e300", "colchart"},
       {"--bogus", "colchart"},
       {"--report", "", "hueblend"},
       {"--report-json", "s.json", "hueblend"},  // no sheet to go with
