@@ -206,8 +206,9 @@ void LiveFrontEnd::own_terminal_keys(emu::Machine& m,
   keys->swap(kept);
 }
 
-std::string LiveFrontEnd::status_words() const {
-  std::string t = program_;
+std::string LiveFrontEnd::pace_report() const {
+  std::string t;
+  // The rate is known once a second of frames has been counted.
   if (pacer_.frame_rate() > 0) {
     char rate[64];
     snprintf(rate, sizeof rate, " - %.1f frames/s", pacer_.frame_rate());
@@ -216,7 +217,12 @@ std::string LiveFrontEnd::status_words() const {
   t += pace_words(pacer_);
   if (pacer_.dropped())
     t += " - " + std::to_string(pacer_.dropped()) + " dropped";
-  return t + " (" + kSpeedKeyName + " fast-forward) - vgapc";
+  return t;
+}
+
+std::string LiveFrontEnd::status_words() const {
+  return program_ + pace_report() + " (" + kSpeedKeyName +
+         " fast-forward) - vgapc";
 }
 
 void LiveFrontEnd::draw(emu::Machine& m, const emu::Frame& f) {
@@ -265,16 +271,7 @@ std::string LiveFrontEnd::title_for(emu::Machine& m,
              f.height);
   else
     snprintf(mode, sizeof mode, "mode %02Xh text", bios_mode);
-  std::string t = program_ + " - " + mode;
-  // The rate is known once a second of frames has been counted.
-  if (pacer_.frame_rate() > 0) {
-    char rate[64];
-    snprintf(rate, sizeof rate, " - %.1f frames/s", pacer_.frame_rate());
-    t += rate;
-  }
-  t += pace_words(pacer_);
-  if (pacer_.dropped())
-    t += " - " + std::to_string(pacer_.dropped()) + " dropped";
+  std::string t = program_ + " - " + mode + pace_report();
   t += raw_view_ ? " - raw frames" : " - perceived";
   t += std::string(" (") + kSpeedKeyName + " fast-forward, " + kViewKeyName +
        " view, " + kScreenshotKeyName + " screenshot) - vgapc";

@@ -76,6 +76,8 @@ class LiveFrontEnd {
   void note_in_title(const std::string& note);
   void update_title(emu::Machine& m, const emu::Frame& f);
   std::string title_for(emu::Machine& m, const emu::Frame& f) const;
+  // " - 70.1 frames/s - fast-forward - 3 dropped", as far as known.
+  std::string pace_report() const;
 
   const Options& options_;
   std::string program_;

@@ -151,15 +151,22 @@ class DrawingAsItHappens(unittest.TestCase):
                     break
                 if not data:
                     break
-                if key_at is not None:
-                    pictures += [time.monotonic()] * data.count(PICTURE)
                 out += data
+                # Pictures begun since the last look (a start may have been
+                # split between two reads).
+                while key_at is not None:
+                    at = out.find(PICTURE, seen)
+                    if at < 0:
+                        break
+                    pictures.append(time.monotonic())
+                    seen = at + len(PICTURE)
             if b"\x1b[c" in out and b"answered" not in out:
                 os.write(fd, b"\x1b[?62;22c")  # no sixel
                 out += b"answered"
             if key_at is None and b"Press Any Key" in out:
                 os.write(fd, b" ")
                 key_at = time.monotonic()
+                seen = len(out)
             if key_at and time.monotonic() > key_at + 4:
                 break
         os.write(fd, b"\x03")  # Ctrl-C: Ctrl-Break to RLEVIEW
