@@ -161,11 +161,9 @@ int main(int argc, char** argv) {
   vgapc::TerminalView terminal_view(o.blend);
   bool pictures = vgapc::terminal_pictures_wanted(o, live.window_open(),
                                                   isatty(STDOUT_FILENO));
-  if (pictures)
-    terminal_view.start(live.keys_terminal(),
-                        live.active() ? std::function<std::string()>(
-                                            [&live] { return live.status_words(); })
-                                      : nullptr);
+  std::function<std::string()> status_line;
+  if (live.active()) status_line = [&live] { return live.status_words(); };
+  if (pictures) terminal_view.start(live.keys_terminal(), status_line);
 
   // Only --frames reads the pixels of every frame; the window, the
   // perceived picture and the terminal ask the VGA for the last two when
@@ -286,11 +284,12 @@ int main(int argc, char** argv) {
               "frames\n",
               o.png.c_str());
       outputs_ok = false;
-    } else if (p = vgapc::scale_screen(p, o.png_scale);
-               !vgapc::write_png(o.png, p.width, p.height, p.rgb.data(),
-                                 &error)) {
-      fprintf(stderr, "vgapc: %s\n", error.c_str());
-      outputs_ok = false;
+    } else {
+      p = vgapc::scale_screen(p, o.png_scale);
+      if (!vgapc::write_png(o.png, p.width, p.height, p.rgb.data(), &error)) {
+        fprintf(stderr, "vgapc: %s\n", error.c_str());
+        outputs_ok = false;
+      }
     }
   }
   if (!o.report.empty() &&
