@@ -44,9 +44,8 @@ const struct {
     {"Spacebar", "Space"},      {"Delete", "Del"},
     {"Insert", "Ins"},          {"PageUp", "PgUp"},
     {"PageDown", "PgDn"},       {"Page Up", "PgUp"},
-    {"Page Down", "PgDn"},      {"BS", "Backspace"},
+    {"Page Down", "PgDn"},      {"PgDown", "PgDn"},
     {"Ctrl+C", "Ctrl-C"},       {"Ctrl+Break", "Ctrl-Break"},
-    {"Break", "Ctrl-Break"},     {"PgDown", "PgDn"},
 };
 
 // Every name a key goes by, for the search of a near name.
@@ -228,8 +227,8 @@ std::string near_key_name(const std::string& text) {
     unsigned long n = text.size() > 4 ? 99 : strtoul(text.c_str() + 1, 0, 10);
     return "F" + std::to_string(n < 1 ? 1 : n > 12 ? 12 : n);
   }
-  // Short words are often one letter from a key name by chance ("Get",
-  // "Hose"): below four letters only a swap counts.
+  // Short words are often one letter from a key name by chance ("Get" and
+  // "Red" from Ret): below four letters only a swap counts.
   if (text.size() < 3) return "";
   for (const std::string& name : all_names()) {
     size_t longer = std::max(text.size(), name.size());

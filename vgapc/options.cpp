@@ -399,7 +399,7 @@ std::string usage_text() {
       "character by character (printable ASCII). Key names (case ignored):\n"
       "  Enter Esc Space Tab Backspace F1..F12 Up Down Left Right Home End\n"
       "  PgUp PgDn Ins Del Ctrl-C Ctrl-Break, and Return Ret Escape Spacebar\n"
-      "  Insert Delete PageUp PageDown PgDown BS Break Ctrl+C Ctrl+Break\n"
+      "  Insert Delete PageUp PageDown PgDown Ctrl+C Ctrl+Break\n"
       "A backslash escapes a comma, a backslash or an @. An item that is a\n"
       "key name is that key; to type such a word, split it (E,nd). An item\n"
       "that is nearly a key name (F13, Retrun, Ecs) is typed as text with a\n"
