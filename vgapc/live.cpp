@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -22,6 +23,9 @@ constexpr emu::Time kTitleEvery = emu::kSecond / 2;
 // The BIOS codes of F10 and Esc as the terminal's decoder gives them.
 constexpr uint16_t kFastForwardCode = 0x4400;
 constexpr uint16_t kEscCode = 0x011B;
+// How long the screen stands still before a hurry ends: longer than a
+// program takes to begin its fade-out after the key.
+constexpr emu::Time kHurryStill = 250 * emu::kMillisecond;
 // How long a note (where a screenshot went) stands in the title.
 constexpr std::chrono::seconds kTitleNoteFor(3);
 
@@ -131,9 +135,15 @@ void LiveFrontEnd::frame_shown(emu::Machine& m, const emu::Frame& f) {
   bool on_time = true;
   if (pacing_) on_time = pacer_.frame_due(m.now());
 
-  if (hurrying_ && !f.graphics) {
-    hurrying_ = false;
-    pacer_.set_speed(speed_before_hurry_, m.now());
+  if (hurrying_) {
+    // The hurry ends with the picture: at text mode, or when the screen
+    // stands still (RLEVIEW stopped drawing at Esc and shows what it has).
+    emu::Time since = std::max(m.vga.last_change(), hurry_from_);
+    bool still = m.now() >= since && m.now() - since >= kHurryStill;
+    if (!f.graphics || still) {
+      hurrying_ = false;
+      pacer_.set_speed(speed_before_hurry_, m.now());
+    }
   }
   if (terminal_.raw()) {
     std::vector<emu::Key> keys;
@@ -200,6 +210,7 @@ void LiveFrontEnd::own_terminal_keys(emu::Machine& m,
       speed_before_hurry_ = pacer_.speed();
       pacer_.set_speed(kUnlimitedSpeed, m.now());
       hurrying_ = true;
+      hurry_from_ = m.now();
     }
     kept.push_back(k);
   }

@@ -49,7 +49,8 @@ class LiveFrontEnd {
 
   bool active() const { return window_ || terminal_.raw(); }
   bool window_open() const { return window_ != nullptr; }
-  // On a way out of a picture: at full speed to the next text screen.
+  // On a way out of a picture: at full speed to the next text screen, or
+  // until the screen stands still.
   bool hurrying() const { return hurrying_; }
   // The terminal that keys come from, or null.
   Terminal* keys_terminal() { return terminal_.raw() ? &terminal_ : nullptr; }
@@ -87,8 +88,9 @@ class LiveFrontEnd {
   Terminal terminal_;
   Pacer pacer_;
   bool pacing_ = false;
-  bool hurrying_ = false;  // at full speed to the next text screen
+  bool hurrying_ = false;  // at full speed to the end of the picture
   double speed_before_hurry_ = 1;
+  emu::Time hurry_from_ = 0;
   Font font_;
   bool raw_view_ = false;
   // What the window shows now, both views.

@@ -91,9 +91,12 @@ void TerminalView::frame_shown(emu::Machine& m, const emu::Frame& f) {
   // The pair that the eye mixes: this frame and the one before it.
   const emu::Frame* newer = m.vga.recent_graphics_frame(0);
   const emu::Frame* older = m.vga.recent_graphics_frame(1);
+  // Frames made while the VGA made no pixels (a hurry) cannot be drawn.
   if (!newer || !older || older->width != newer->width ||
       older->height != newer->height ||
-      older->rgb.size() != newer->rgb.size() || !open_painter())
+      older->rgb.size() != newer->rgb.size() ||
+      newer->rgb.size() != (size_t)newer->width * newer->height * 3 ||
+      !open_painter())
     return;
   draw(*older, *newer, columns, rows);
   drawn_at_ = now;
