@@ -1,8 +1,11 @@
 #include "vgapc/key_script.h"
 
+#include <ctype.h>
 #include <stdio.h>
 #include <string.h>
 #include <strings.h>
+
+#include <algorithm>
 
 #include "emu/text_mirror.h"
 #include "vgapc/options.h"
@@ -29,6 +32,52 @@ const NamedKey kNamedKeys[] = {
     {"PgUp", 0x49E0},  {"PgDn", 0x51E0},   {"Ins", 0x52E0},
     {"Del", 0x53E0},   {"Ctrl-C", 0x2E03},
 };
+
+// Other names people type for the same keys: the long names, and those the
+// window's library gives the keys (Return, PageUp, Keypad Enter, ...).
+const struct {
+  const char* alias;
+  const char* name;
+} kAliases[] = {
+    {"Return", "Enter"},        {"Ret", "Enter"},
+    {"Keypad Enter", "Enter"},  {"Escape", "Esc"},
+    {"Spacebar", "Space"},      {"Delete", "Del"},
+    {"Insert", "Ins"},          {"PageUp", "PgUp"},
+    {"PageDown", "PgDn"},       {"Page Up", "PgUp"},
+    {"Page Down", "PgDn"},      {"PgDown", "PgDn"},
+    {"Ctrl+C", "Ctrl-C"},       {"Ctrl+Break", "Ctrl-Break"},
+};
+
+// Every name a key goes by, for the search of a near name.
+std::vector<std::string> all_names() {
+  std::vector<std::string> names;
+  for (const NamedKey& k : kNamedKeys) names.push_back(k.name);
+  names.push_back("Ctrl-Break");
+  for (const auto& a : kAliases) names.push_back(a.alias);
+  return names;
+}
+
+// Edits between a and b, case ignored, a swap of neighbours counting as one
+// (the optimal string alignment distance).
+size_t slips(const std::string& a, const std::string& b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1,
+                                     std::vector<size_t>(b.size() + 1));
+  auto same = [](char x, char y) { return tolower(x) == tolower(y); };
+  for (size_t i = 0; i <= a.size(); i++) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); j++) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); i++) {
+    for (size_t j = 1; j <= b.size(); j++) {
+      size_t v = std::min(d[i - 1][j] + 1, d[i][j - 1] + 1);
+      v = std::min(v, d[i - 1][j - 1] + (same(a[i - 1], b[j - 1]) ? 0 : 1));
+      if (i > 1 && j > 1 && same(a[i - 1], b[j - 2]) &&
+          same(a[i - 2], b[j - 1]))
+        v = std::min(v, d[i - 2][j - 2] + 1);
+      d[i][j] = v;
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
 
 // Scan codes of the US keyboard for printable ASCII 20h..7Eh (shifted
 // characters share the scan code of their key).
@@ -88,19 +137,43 @@ bool split_items(const std::string& list, std::vector<Item>* items,
   return true;
 }
 
+// "3600 s", or the clock's end in words.
+std::string seconds_words(emu::Time t) {
+  if (t >= kClockEnd) return "the clock's end (2^63 ps, about 106 days)";
+  char s[64];
+  snprintf(s, sizeof s, "%g s", (double)t / (double)emu::kSecond);
+  return s;
+}
+
 std::string show(const Item& item) {
   return std::string(item.timed ? "@" : "") + item.text;
 }
 
 // Adds the keys of an item's body (a key name or text) at `at`, if timed.
+// The caller has checked that the last of them comes before the limit.
 bool add_keys(const std::string& body, bool timed, emu::Time at,
-              std::vector<emu::Key>* keys, std::string* error) {
+              std::vector<emu::Key>* keys, std::vector<std::string>* notes,
+              std::string* error) {
   emu::Key k;
   if (named_key(body, &k)) {
     k.timed = timed;
     k.at = at;
     keys->push_back(k);
     return true;
+  }
+  std::string near = near_key_name(body);
+  if (!near.empty()) {
+    // Single characters are never near a key name.
+    std::string split;
+    for (char c : body) {
+      if (!split.empty()) split += ',';
+      if (c == ',' || c == '\\' || c == '@') split += '\\';
+      split += c;
+    }
+    notes->push_back("vgapc: \"" + body + "\" in the key list is no key "
+                     "name and is typed as text; did you mean " + near +
+                     "? (to type the text without this note, split it: " +
+                     split + ")");
   }
   for (size_t i = 0; i < body.size(); i++) {
     if (!typed_key(body[i], &k)) {
@@ -133,6 +206,8 @@ bool named_key(const std::string& name, emu::Key* key) {
       return true;
     }
   }
+  for (const auto& a : kAliases)
+    if (strcasecmp(name.c_str(), a.alias) == 0) return named_key(a.name, key);
   return false;
 }
 
@@ -143,13 +218,45 @@ bool typed_key(char c, emu::Key* key) {
   return true;
 }
 
-bool parse_key_script(const std::string& list, std::vector<emu::Key>* keys,
-                      std::string* error) {
+std::string near_key_name(const std::string& text) {
+  emu::Key k;
+  if (text.empty() || named_key(text, &k)) return "";
+  // F and digits: a function key that the keyboard does not have.
+  if (text.size() >= 2 && (text[0] == 'F' || text[0] == 'f') &&
+      text.find_first_not_of("0123456789", 1) == std::string::npos) {
+    unsigned long n = text.size() > 4 ? 99 : strtoul(text.c_str() + 1, 0, 10);
+    return "F" + std::to_string(n < 1 ? 1 : n > 12 ? 12 : n);
+  }
+  // Short words are often one letter from a key name by chance ("Get" and
+  // "Red" from Ret): below four letters only a swap counts.
+  if (text.size() < 3) return "";
+  for (const std::string& name : all_names()) {
+    size_t longer = std::max(text.size(), name.size());
+    if (longer - std::min(text.size(), name.size()) > 1) continue;
+    if (slips(text, name) != 1) continue;
+    bool swap = text.size() == name.size() && [&] {
+      for (size_t i = 0; i + 1 < text.size(); i++)
+        if (tolower(text[i]) != tolower(name[i]))
+          return tolower(text[i]) == tolower(name[i + 1]) &&
+                 tolower(text[i + 1]) == tolower(name[i]) &&
+                 strcasecmp(text.c_str() + i + 2, name.c_str() + i + 2) == 0;
+      return false;
+    }();
+    if (text.size() >= 4 || swap) return name;
+  }
+  return "";
+}
+
+bool parse_key_script(const std::string& list, emu::Time limit,
+                      std::vector<emu::Key>* keys,
+                      std::vector<std::string>* notes, std::string* error) {
   keys->clear();
+  if (limit > kClockEnd) limit = kClockEnd;
   if (list.empty()) return true;  // no keys at all
   std::vector<Item> items;
   if (!split_items(list, &items, error)) return false;
   emu::Time last_timed = 0;
+  emu::Key probe;
   for (const Item& item : items) {
     std::string body = item.text;
     emu::Time at = 0;
@@ -159,6 +266,12 @@ bool parse_key_script(const std::string& list, std::vector<emu::Key>* keys,
           !parse_seconds(body.substr(0, colon), &at)) {
         *error = "\"" + show(item) + "\" in the key list: a timed item is "
                  "@SECONDS:ITEM (write \\@ for a typed @)";
+        return false;
+      }
+      if (at >= limit) {
+        *error = "\"" + show(item) + "\" in the key list comes at or past "
+                 "the time limit of " + seconds_words(limit) +
+                 ", so it would never be struck";
         return false;
       }
       if (at < last_timed) {
@@ -173,7 +286,17 @@ bool parse_key_script(const std::string& list, std::vector<emu::Key>* keys,
       *error = "the key list has an empty item";
       return false;
     }
-    if (!add_keys(body, item.timed, at, keys, error)) return false;
+    // Timed text takes a typing gap a character; its last key too must
+    // come before the limit.
+    if (item.timed && !named_key(body, &probe) &&
+        (unsigned __int128)at + (unsigned __int128)(body.size() - 1) *
+                                    emu::kTypingGap >= limit) {
+      *error = "\"" + show(item) + "\" in the key list: its last character "
+               "comes at or past the time limit of " + seconds_words(limit) +
+               " (timed text takes 20 ms a character)";
+      return false;
+    }
+    if (!add_keys(body, item.timed, at, keys, notes, error)) return false;
     if (item.timed) last_timed = keys->back().at;
   }
   return true;

@@ -4,7 +4,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
 #include "vgapc/png_writer.h"
+#include "vgapc/screen_scale.h"
+#include "vgapc/terminal_view.h"
 
 namespace vgapc {
 
@@ -14,6 +20,14 @@ namespace {
 constexpr uint32_t kBiosVideoMode = 0x449;
 // How often the title is brought up to date.
 constexpr emu::Time kTitleEvery = emu::kSecond / 2;
+// The BIOS codes of F10 and Esc as the terminal's decoder gives them.
+constexpr uint16_t kFastForwardCode = 0x4400;
+constexpr uint16_t kEscCode = 0x011B;
+// How long the screen stands still before a hurry ends: longer than a
+// program takes to begin its fade-out after the key.
+constexpr emu::Time kHurryStill = 250 * emu::kMillisecond;
+// How long a note (where a screenshot went) stands in the title.
+constexpr std::chrono::seconds kTitleNoteFor(3);
 
 bool display_named() {
   const char* x = getenv("DISPLAY");
@@ -31,6 +45,14 @@ void block_font(Font* f) {
   }
 }
 
+// A file name in the current directory as an absolute path, to say where
+// a screenshot went whatever directory the person looks from.
+std::string absolute_name(const char* name) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(name, ec);
+  return ec ? std::string(name) : p.string();
+}
+
 }  // namespace
 
 LiveChoice choose_live(const Options& o, bool interactive, bool display) {
@@ -46,6 +68,13 @@ LiveChoice choose_live(const Options& o, bool interactive, bool display) {
   // nothing typed reaches the shell afterwards.
   c.terminal = interactive;
   return c;
+}
+
+bool watched_run(const Options& o) {
+  bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+  LiveChoice c = choose_live(o, interactive, display_named());
+  return c.window || c.terminal ||
+         terminal_pictures_wanted(o, false, isatty(STDOUT_FILENO));
 }
 
 LiveFrontEnd::LiveFrontEnd(const Options& o, const std::string& program_name)
@@ -66,6 +95,8 @@ bool LiveFrontEnd::start(emu::Machine& m, std::string* error) {
         *error = why;
         return false;
       }
+      fprintf(stderr, "vgapc: %s; the run is shown in the terminal\n",
+              why.c_str());
     }
   }
   if (window_) {
@@ -104,9 +135,20 @@ void LiveFrontEnd::frame_shown(emu::Machine& m, const emu::Frame& f) {
   bool on_time = true;
   if (pacing_) on_time = pacer_.frame_due(m.now());
 
+  if (hurrying_) {
+    // The hurry ends with the picture: at text mode, or when the screen
+    // stands still (RLEVIEW stopped drawing at Esc and shows what it has).
+    emu::Time since = std::max(m.vga.last_change(), hurry_from_);
+    bool still = m.now() >= since && m.now() - since >= kHurryStill;
+    if (!f.graphics || still) {
+      hurrying_ = false;
+      pacer_.set_speed(speed_before_hurry_, m.now());
+    }
+  }
   if (terminal_.raw()) {
     std::vector<emu::Key> keys;
     terminal_.poll(&keys);
+    own_terminal_keys(m, &keys);
     take_keys(m, keys);
   }
   if (window_) {
@@ -117,13 +159,7 @@ void LiveFrontEnd::frame_shown(emu::Machine& m, const emu::Frame& f) {
       raw_view_ = !raw_view_;
       title_due_ = 0;
     }
-    if (ev.toggle_speed && pacing_) {
-      // Unlimited, or back to the pace asked for (real time if that was
-      // unlimited too).
-      double back = options_.speed == kUnlimitedSpeed ? 1 : options_.speed;
-      pacer_.set_speed(pacer_.unlimited() ? back : kUnlimitedSpeed, m.now());
-      title_due_ = 0;
-    }
+    if (ev.toggle_speed) toggle_fast_forward(m);
     if (ev.closed) {
       // As Ctrl-Break: the program ends through its exit procedures, with
       // no window left to wait for.
@@ -145,6 +181,61 @@ void LiveFrontEnd::frame_shown(emu::Machine& m, const emu::Frame& f) {
   }
 }
 
+void LiveFrontEnd::toggle_fast_forward(emu::Machine& m) {
+  if (!pacing_) return;
+  // Unlimited, or back to the pace asked for (real time if that was
+  // unlimited too).
+  double back = options_.speed == kUnlimitedSpeed ? 1 : options_.speed;
+  pacer_.set_speed(pacer_.unlimited() ? back : kUnlimitedSpeed, m.now());
+  hurrying_ = false;
+  title_due_ = 0;
+}
+
+void LiveFrontEnd::own_terminal_keys(emu::Machine& m,
+                                     std::vector<emu::Key>* keys) {
+  std::vector<emu::Key> kept;
+  for (const emu::Key& k : *keys) {
+    if (!k.ctrl_break && k.code == kFastForwardCode) {
+      toggle_fast_forward(m);
+      continue;  // the program never sees it, as in the window
+    }
+    // Ways out of a picture in the terminal: the program gets the key, and
+    // what it does until its next text screen (a fade-out, the rest of a
+    // drawing) goes at full speed, so the person is not kept waiting.
+    uint8_t ascii = (uint8_t)k.code;
+    bool way_out = k.ctrl_break || k.code == kEscCode || ascii == 'q' ||
+                   ascii == 'Q';
+    if (way_out && !window_ && pacing_ && m.vga.graphics_mode() &&
+        !hurrying_) {
+      speed_before_hurry_ = pacer_.speed();
+      pacer_.set_speed(kUnlimitedSpeed, m.now());
+      hurrying_ = true;
+      hurry_from_ = m.now();
+    }
+    kept.push_back(k);
+  }
+  keys->swap(kept);
+}
+
+std::string LiveFrontEnd::pace_report() const {
+  std::string t;
+  // The rate is known once a second of frames has been counted.
+  if (pacer_.frame_rate() > 0) {
+    char rate[64];
+    snprintf(rate, sizeof rate, " - %.1f frames/s", pacer_.frame_rate());
+    t += rate;
+  }
+  t += pace_words(pacer_);
+  if (pacer_.dropped())
+    t += " - " + std::to_string(pacer_.dropped()) + " dropped";
+  return t;
+}
+
+std::string LiveFrontEnd::status_words() const {
+  return program_ + pace_report() + " (" + kSpeedKeyName +
+         " fast-forward) - vgapc";
+}
+
 void LiveFrontEnd::draw(emu::Machine& m, const emu::Frame& f) {
   views_.draw(m.vga, font_, f);
   const Picture& p = raw_view_ ? views_.raw() : views_.perceived();
@@ -159,17 +250,27 @@ void LiveFrontEnd::screenshot() {
     snprintf(raw, sizeof raw, "vgapc_%04d_raw.png", n);
     if (access(perceived, F_OK) == 0 || access(raw, F_OK) == 0) continue;
     std::string error;
-    const Picture& p = views_.perceived();
-    const Picture& r = views_.raw();
+    Picture p = scale_screen(views_.perceived(), options_.shot_scale);
+    Picture r = scale_screen(views_.raw(), options_.shot_scale);
     if (!write_png(perceived, p.width, p.height, p.rgb.data(), &error) ||
         !write_png(raw, r.width, r.height, r.rgb.data(), &error)) {
       fprintf(stderr, "vgapc: screenshot not written: %s\n", error.c_str());
+      note_in_title("screenshot not written: " + error);
       return;
     }
-    fprintf(stderr, "vgapc: screenshot %s, %s\n", perceived, raw);
+    std::string said = absolute_name(perceived) + ", " + absolute_name(raw);
+    fprintf(stderr, "vgapc: screenshot %s\n", said.c_str());
+    note_in_title("screenshot " + said);
     return;
   }
   fprintf(stderr, "vgapc: screenshot not written: numbers used up\n");
+  note_in_title("screenshot not written: numbers used up");
+}
+
+void LiveFrontEnd::note_in_title(const std::string& note) {
+  title_note_ = note + " - vgapc";
+  title_note_until_ = std::chrono::steady_clock::now() + kTitleNoteFor;
+  title_due_ = 0;
 }
 
 std::string LiveFrontEnd::title_for(emu::Machine& m,
@@ -181,16 +282,7 @@ std::string LiveFrontEnd::title_for(emu::Machine& m,
              f.height);
   else
     snprintf(mode, sizeof mode, "mode %02Xh text", bios_mode);
-  std::string t = program_ + " - " + mode;
-  // The rate is known once a second of frames has been counted.
-  if (pacer_.frame_rate() > 0) {
-    char rate[64];
-    snprintf(rate, sizeof rate, " - %.1f frames/s", pacer_.frame_rate());
-    t += rate;
-  }
-  t += pace_words(pacer_);
-  if (pacer_.dropped())
-    t += " - " + std::to_string(pacer_.dropped()) + " dropped";
+  std::string t = program_ + " - " + mode + pace_report();
   t += raw_view_ ? " - raw frames" : " - perceived";
   t += std::string(" (") + kSpeedKeyName + " fast-forward, " + kViewKeyName +
        " view, " + kScreenshotKeyName + " screenshot) - vgapc";
@@ -198,9 +290,13 @@ std::string LiveFrontEnd::title_for(emu::Machine& m,
 }
 
 void LiveFrontEnd::update_title(emu::Machine& m, const emu::Frame& f) {
-  if (m.now() < title_due_) return;
+  // A note stays for its wall time, however fast virtual time runs.
+  bool noting = !title_note_.empty() &&
+                std::chrono::steady_clock::now() < title_note_until_;
+  if (!noting) title_note_.clear();
+  if (m.now() < title_due_ && !noting) return;
   title_due_ = m.now() + kTitleEvery;
-  std::string t = title_for(m, f);
+  std::string t = noting ? title_note_ : title_for(m, f);
   if (t != title_) {
     title_ = t;
     window_->set_title(t);

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "vgapc/prepare.h"
 #include "vgapc/programs.h"
 #include "vgapc/report.h"
+#include "vgapc/screen_scale.h"
 #include "vgapc/terminal_view.h"
 
 namespace {
@@ -85,8 +88,15 @@ int main(int argc, char** argv) {
   std::string tail;
   if (!vgapc::build_command_tail(o.args, &tail, &error))
     return usage_error(error);
+  // A run that a person watches ends when they end it: it has no time
+  // limit unless one is asked for.
+  emu::Time limit = o.time_limit_given || !vgapc::watched_run(o)
+                        ? o.time_limit
+                        : vgapc::kClockEnd;
   std::vector<emu::Key> keys;
-  if (o.keys_given && !vgapc::parse_key_script(o.keys, &keys, &error))
+  std::vector<std::string> key_notes;
+  if (o.keys_given &&
+      !vgapc::parse_key_script(o.keys, limit, &keys, &key_notes, &error))
     return usage_error(error);
   // Outputs are checked before the run, so that none is lost to a run
   // whose picture could not be written: never the picture read, nothing
@@ -107,10 +117,11 @@ int main(int argc, char** argv) {
     std::string form = vgapc::form_check(program->name, m.dos, tail, o.args,
                                          typed);
     if (!form.empty()) notes.push_back(form);
+    notes.insert(notes.end(), key_notes.begin(), key_notes.end());
     for (const std::string& n : notes) fprintf(stderr, "%s\n", n.c_str());
   }
 
-  m.set_time_limit(m.now() + o.time_limit);
+  m.set_time_limit(m.now() + limit);
   m.bios.set_adapter(o.adapter);
   // The script first, then the automatic Enter; an empty list means that no
   // key comes at all.
@@ -128,7 +139,9 @@ int main(int argc, char** argv) {
   vgapc::TerminalView terminal_view(o.blend);
   bool pictures = vgapc::terminal_pictures_wanted(o, live.window_open(),
                                                   isatty(STDOUT_FILENO));
-  if (pictures) terminal_view.start(live.keys_terminal());
+  std::function<std::string()> status_line;
+  if (live.active()) status_line = [&live] { return live.status_words(); };
+  if (pictures) terminal_view.start(live.keys_terminal(), status_line);
 
   // Only --frames reads the pixels of every frame; the window, the
   // perceived picture and the terminal ask the VGA for the last two when
@@ -156,12 +169,26 @@ int main(int argc, char** argv) {
   m.vga.set_frame_sink([&](const emu::Frame& f) {
     frames_shown++;
     if (live.active()) live.frame_shown(m, f);
-    if (pictures) terminal_view.frame_shown(m, f);
+    if (pictures) {
+      terminal_view.hold(live.hurrying());
+      terminal_view.frame_shown(m, f);
+    }
     if (want_perceived) perceived.frame_shown(f);
     if (!o.frames_dir.empty()) frame_files.frame_shown(f);
   });
-  if (want_perceived)
-    m.on_key_consumed = [&] { perceived.key_consumed(m.vga.graphics_mode()); };
+  // A run that hurries to its end draws nothing, so the VGA makes no pixels
+  // meanwhile unless an output wants them; a key read is a moment between
+  // the VGA's work on lines, where the policy may change.
+  bool may_hold_pixels = pictures && !want_perceived && o.frames_dir.empty();
+  bool pixels_held = false;
+  m.on_key_consumed = [&] {
+    if (want_perceived) perceived.key_consumed(m.vga.graphics_mode());
+    if (may_hold_pixels && live.hurrying() != pixels_held) {
+      pixels_held = live.hurrying();
+      m.vga.set_pixels(pixels_held ? emu::Pixels::kNever
+                                   : emu::Pixels::kOnDemand);
+    }
+  };
   m.mirror.set_sink([&](const std::string& text) {
     // Text written once text mode is back goes to the terminal's own
     // screen, even before the first text frame is shown.
@@ -190,10 +217,15 @@ int main(int argc, char** argv) {
                 shown_name.c_str(), n, vgapc::run_time_error_words(n).c_str());
       break;
     case emu::Stop::kTimeLimit:
-      fprintf(stderr,
-              "vgapc: stopped: the program ran past the time limit of %g s "
-              "of virtual time\n",
-              seconds(o.time_limit));
+      if (limit >= vgapc::kClockEnd)
+        fprintf(stderr,
+                "vgapc: stopped: the program ran to the end of the virtual "
+                "clock (2^63 ps, about 106 days)\n");
+      else
+        fprintf(stderr,
+                "vgapc: stopped: the program ran past the time limit of %g "
+                "s of virtual time\n",
+                o.time_limit_seconds);
       status = kExitTimeLimit;
       break;
     case emu::Stop::kKeyStarved:
@@ -232,10 +264,13 @@ int main(int argc, char** argv) {
               "frames\n",
               o.png.c_str());
       outputs_ok = false;
-    } else if (!vgapc::write_png(o.png, p.width, p.height, p.rgb.data(),
-                                 &error, inputs)) {
-      fprintf(stderr, "vgapc: %s\n", error.c_str());
-      outputs_ok = false;
+    } else {
+      p = vgapc::scale_screen(p, o.png_scale);
+      if (!vgapc::write_png(o.png, p.width, p.height, p.rgb.data(), &error,
+                            inputs)) {
+        fprintf(stderr, "vgapc: %s\n", error.c_str());
+        outputs_ok = false;
+      }
     }
   }
   if (!o.report.empty() &&

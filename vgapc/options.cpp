@@ -1,7 +1,10 @@
 #include "vgapc/options.h"
 
+#include <ctype.h>
+#include <stdlib.h>
 #include <string.h>
 
+#include "vgapc/key_script.h"
 #include "vgapc/pacer.h"
 #include "vgapc/programs.h"
 
@@ -60,7 +63,45 @@ bool parse_terminal_pictures(const std::string& v, TerminalPictures* t) {
   return true;
 }
 
+bool parse_png_scale(const std::string& v, PngScale* s) {
+  if (v == "none") *s = PngScale::kNone;
+  else if (v == "4:3") *s = PngScale::kFourThree;
+  else return false;
+  return true;
+}
+
 }  // namespace
+
+bool parse_time_limit(const std::string& s, emu::Time* t, double* seconds) {
+  // Digits, a point and an exponent; no sign, "inf", "nan" or hex.
+  size_t i = 0, digits = 0;
+  while (i < s.size() && isdigit((unsigned char)s[i])) i++, digits++;
+  if (i < s.size() && s[i] == '.')
+    for (i++; i < s.size() && isdigit((unsigned char)s[i]); i++) digits++;
+  if (!digits) return false;
+  bool exponent = i < s.size() && (s[i] == 'e' || s[i] == 'E');
+  if (exponent) {
+    i++;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) i++;
+    size_t from = i;
+    while (i < s.size() && isdigit((unsigned char)s[i])) i++;
+    if (i == from) return false;
+  }
+  if (i != s.size()) return false;
+  double v = strtod(s.c_str(), nullptr);
+  if (!(v > 0) || v > kMaxTimeLimitSeconds) return false;
+  *seconds = v;
+  // Plain decimals exactly; beyond the clock's reach the clock's end.
+  emu::Time exact;
+  if (!exponent && parse_seconds(s, &exact) && exact < kClockEnd)
+    *t = exact;
+  else if (v * (double)emu::kSecond >= (double)kClockEnd)
+    *t = kClockEnd;
+  else
+    *t = (emu::Time)(v * (double)emu::kSecond);
+  if (*t == 0) *t = 1;  // below a picosecond: the shortest there is
+  return true;
+}
 
 bool parse_seconds(const std::string& s, emu::Time* t) {
   size_t i = 0;
@@ -138,14 +179,14 @@ bool parse_options(int argc, char** argv, Options* o, std::string* error) {
     bool flag = name == "--help" || name == "-h" || name == "--stats" ||
                 name == "--quiet" || name == "--headless" ||
                 name == "--window" || name == "--integer-scale" ||
-                name == "--version" || name == "--force";
+                name == "--version" || name == "-V" || name == "--force";
     if (flag && name.size() != strlen(arg)) {
       *error = "option " + name + " takes no value";
       return false;
     }
     if (name == "--help" || name == "-h") {
       o->help = true;
-    } else if (name == "--version") {
+    } else if (name == "--version" || name == "-V") {
       o->version = true;
     } else if (name == "--stats") {
       o->stats = true;
@@ -212,11 +253,19 @@ bool parse_options(int argc, char** argv, Options* o, std::string* error) {
       }
     } else if (name == "--time-limit") {
       if (!take_value(argc, argv, &i, "--time-limit", &v, error)) return false;
-      if (!parse_seconds(v, &o->time_limit) || o->time_limit == 0) {
-        *error = "--time-limit takes a number of seconds above 0, not \"" +
-                 v + "\"";
+      if (!parse_time_limit(v, &o->time_limit, &o->time_limit_seconds)) {
+        *error = "--time-limit takes a number of seconds above 0 and at most "
+                 "1e9 (about 32 years), not \"" + v + "\"";
         return false;
       }
+      o->time_limit_given = true;
+    } else if (name == "--png-scale") {
+      if (!take_value(argc, argv, &i, "--png-scale", &v, error)) return false;
+      if (!parse_png_scale(v, &o->png_scale)) {
+        *error = "--png-scale takes none or 4:3, not \"" + v + "\"";
+        return false;
+      }
+      o->shot_scale = o->png_scale;
     } else {
       *error = "unknown option " + name;
       return false;
@@ -251,9 +300,9 @@ std::string usage_text() {
   for (const Program& p : programs()) names += std::string(" ") + p.name;
   return
       "Usage: vgapc [OPTIONS] PROGRAM [ARGUMENTS...]\n"
-      "       vgapc prepare [--fill] [--flip] [--background COLOUR] [--force]\n"
+      "  or:  vgapc prepare [--fill] [--flip] [--background COLOUR] [--force]\n"
       "                     PROGRAM INPUT OUTPUT.TGA\n"
-      "       hueblend|rleview|colchart [OPTIONS] [--] [ARGUMENTS...]\n"
+      "  or:  hueblend|rleview|colchart [OPTIONS] [--] [ARGUMENTS...]\n"
       "\n"
       "Runs one of the DOS programs built into vgapc on an emulated PC with a\n"
       "VGA. ARGUMENTS become the program's DOS command tail. The text screen\n"
@@ -267,7 +316,8 @@ std::string usage_text() {
       "first, 640 x 400 (320 columns or 200 rows for a smaller picture);\n"
       "rleview 24-bit run-length, bottom row first, 319 x 199.\n"
       "  --fill              fill the whole screen, cropping the picture\n"
-      "  --background COLOUR under transparent parts of the picture (default\n"
+      "  --background COLOUR\n"
+      "                      under transparent parts of the picture (default\n"
       "                      black; the bars around it stay black): a name,\n"
       "                      #RRGGBB or R,G,B\n"
       "  --flip              turn the picture over, top to bottom (for a TGA\n"
@@ -298,8 +348,14 @@ std::string usage_text() {
       "                      the last two graphics frames, taken when the\n"
       "                      program reads a key in a graphics mode (the last\n"
       "                      time wins), or at the end if it never did\n"
-      "  --blend linear|mean how the two frames mix: linear (default) averages\n"
+      "  --blend linear|mean\n"
+      "                      how the two frames mix: linear (default) averages\n"
       "                      in linear light, mean averages the sRGB values\n"
+      "  --png-scale none|4:3\n"
+      "                      the pixels of --png and F12 files: none, the\n"
+      "                      mode's own (default for --png), or 4:3, each\n"
+      "                      screen pixel as a block of a 640 x 480 picture,\n"
+      "                      as the monitor shows it (default for F12)\n"
       "  --frames DIR        write every graphics frame as DIR/frame_NNNNN.png\n"
       "                      (DIR is made if missing; one that holds frames\n"
       "                      of an earlier run is refused)\n"
@@ -312,7 +368,10 @@ std::string usage_text() {
       "  --report-json FILE  the sheet's figures as one JSON object\n"
       "  --keys LIST         type these keys (see below) instead of pressing\n"
       "                      Enter by itself once the screen stands still\n"
-      "  --time-limit SECS   stop after this much virtual time (default 3600)\n"
+      "  --time-limit SECS   stop after this much virtual time: any number of\n"
+      "                      seconds above 0 up to 1e9 (default 3600 when\n"
+      "                      nobody watches; a run in the window or the\n"
+      "                      terminal has no limit unless one is given)\n"
       "  --adapter vga|ega|cga|mda\n"
       "                      the display adapter that the BIOS reports\n"
       "  --stats             report virtual and wall time on standard error\n"
@@ -322,7 +381,8 @@ std::string usage_text() {
       "                      (the default when started from a terminal on a\n"
       "                      display without --png or --frames)\n"
       "  --headless          no window, even with a display\n"
-      "  --integer-scale     scale the window's picture by whole numbers\n"
+      "  --integer-scale     scale the window's picture to a whole multiple of\n"
+      "                      a 4:3 size (320 x 240 for the 320-column screens)\n"
       "  --speed FACTOR|max  pace of the window and the terminal: FACTOR times\n"
       "                      real time (default 1), or max, as fast as the host\n"
       "                      can; the run's frames and exit code are the same\n"
@@ -331,28 +391,39 @@ std::string usage_text() {
       "                      draw graphics screens in the terminal (auto: when\n"
       "                      standard output is a terminal and no window is\n"
       "                      open; sixel, kitty, iTerm2 or coloured blocks)\n"
-      "  --help              show this text\n"
-      "  --version           show vgapc's version\n"
+      "  -h, --help          show this text\n"
+      "  -V, --version       show vgapc's version\n"
       "\n"
       "In the window, F10 turns fast-forward (unlimited speed) on and off,\n"
       "F11 switches between the perceived picture and the raw frames, F12\n"
-      "writes both as vgapc_NNNN_perceived.png and vgapc_NNNN_raw.png and\n"
-      "Alt+Enter toggles fullscreen; the program sees none of them. Closing\n"
-      "the window ends the program as Ctrl-Break does. Started from a\n"
-      "terminal, vgapc takes keys from it too (Ctrl-C as Ctrl-Break); what is\n"
-      "left unread there at the end is discarded.\n"
+      "writes both as vgapc_NNNN_perceived.png and vgapc_NNNN_raw.png (640 x\n"
+      "480, see --png-scale; their full path in the title and on standard\n"
+      "error) and Alt+Enter toggles fullscreen; the program sees none of\n"
+      "them. Closing the window ends the program as Ctrl-Break does. Started\n"
+      "from a terminal, vgapc takes keys from it too (Ctrl-C as Ctrl-Break);\n"
+      "what is left unread there at the end is discarded. Pictures in the\n"
+      "terminal are drawn as the screen changes, with a status line; F10\n"
+      "turns fast-forward on and off there too, and Esc, q or Ctrl-C on a\n"
+      "picture reach the program and hurry the run at full speed to its next\n"
+      "text screen (or until the screen stands still), so that a fade-out\n"
+      "keeps nobody waiting.\n"
       "\n"
       "Keys: items separated by commas. An item is a key name, or text typed\n"
       "character by character (printable ASCII). Key names (case ignored):\n"
       "  Enter Esc Space Tab Backspace F1..F12 Up Down Left Right Home End\n"
-      "  PgUp PgDn Ins Del Ctrl-C Ctrl-Break\n"
+      "  PgUp PgDn Ins Del Ctrl-C Ctrl-Break, and Return Ret Escape Spacebar\n"
+      "  Insert Delete PageUp PageDown PgDown Ctrl+C Ctrl+Break\n"
       "A backslash escapes a comma, a backslash or an @. An item that is a\n"
-      "key name is that key; to type such a word, split it (E,nd).\n"
+      "key name is that key; to type such a word, split it (E,nd). An item\n"
+      "that is nearly a key name (F13, Retrun, Ecs) is typed as text with a\n"
+      "note naming the key; split it into single characters (F,1,3) to type\n"
+      "it on purpose without the note.\n"
       "Each key is struck when the program waits for one, or when it tests\n"
       "for one while its screen has stood still for a second, so that no key\n"
       "is thrown away by a program that empties the buffer before it waits.\n"
       "@SECS:ITEM strikes the item at that virtual time instead (text: one\n"
-      "character every 20 ms from then); timed items must come in time order.\n"
+      "character every 20 ms from then); timed items must come in time order\n"
+      "and before the time limit.\n"
       "When the list is used up, Enter comes by itself as without --keys (or\n"
       "the keyboard of the window or terminal takes over); an empty list\n"
       "means no key at all.\n"

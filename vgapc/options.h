@@ -18,6 +18,15 @@ enum class TerminalPictures {
   kOff,
 };
 
+// --png-scale: the pixels of a PNG file of the screen.
+enum class PngScale {
+  kNone,       // the mode's own pixels (320 x 400, 320 x 200, ...)
+  kFourThree,  // each screen pixel as a block, 4:3 as the monitor shows it
+};
+
+// The longest --time-limit taken, in seconds (about 32 years).
+constexpr double kMaxTimeLimitSeconds = 1e9;
+
 struct Options {
   std::string png;          // --png: the perceived picture
   std::string frames_dir;   // --frames: every graphics frame
@@ -28,13 +37,18 @@ struct Options {
   std::string keys;
   BlendKind blend = BlendKind::kLinear;
   emu::Adapter adapter = emu::Adapter::kVga;
+  // --time-limit, in virtual time (at most the clock's end) and as asked.
   emu::Time time_limit = 3600 * emu::kSecond;
+  double time_limit_seconds = 3600;
+  bool time_limit_given = false;  // a live run has none unless given
   bool stats = false;
   bool quiet = false;          // --quiet: no notes before the run
   bool headless = false;       // --headless: never a window
   bool window = false;         // --window: a window, or fail
   bool integer_scale = false;  // --integer-scale: whole multiples of pixels
   double speed = 1;            // --speed: virtual s a wall s; 0 unlimited
+  PngScale png_scale = PngScale::kNone;        // --png
+  PngScale shot_scale = PngScale::kFourThree;  // F12 (--png-scale sets both)
   TerminalPictures terminal_pictures = TerminalPictures::kAuto;
   bool help = false;
   bool version = false;     // --version
@@ -54,6 +68,11 @@ std::string version_text();
 
 // A decimal count of seconds ("5", "0.25") as virtual time, exactly.
 bool parse_seconds(const std::string& s, emu::Time* t);
+
+// --time-limit's value: a positive number of seconds up to
+// kMaxTimeLimitSeconds, in decimals or with an exponent ("90", "2.5",
+// "1e6"); virtual time at most the clock's end.
+bool parse_time_limit(const std::string& s, emu::Time* t, double* seconds);
 
 // The DOS command tail for the program's arguments: joined by single blanks
 // after a leading blank, as DOS hands it over; empty without arguments.

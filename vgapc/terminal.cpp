@@ -73,21 +73,6 @@ void install_handlers() {
 // How long a terminal may take to say what it is.
 constexpr int kAnswerMs = 250;
 
-// Whether a primary device attributes answer "ESC [ ? CLASS ; ATTR ... c"
-// starts at `at` in `s`: its length, 0 if there is none (yet), and whether
-// its attributes after the class name sixel graphics (4).
-size_t attributes_answer(const std::string& s, size_t at, bool* sixel) {
-  if (s.compare(at, 3, "\x1b[?") != 0) return 0;
-  size_t end = at + 3;
-  while (end < s.size() && ((s[end] >= '0' && s[end] <= '9') || s[end] == ';'))
-    end++;
-  if (end >= s.size() || s[end] != 'c') return 0;
-  std::string params = s.substr(at + 3, end - at - 3) + ";";
-  size_t first = params.find(';');
-  *sixel = params.find(";4;", first) != std::string::npos;
-  return end + 1 - at;
-}
-
 // Polls without a byte before a held Esc counts as the Esc key (each poll
 // comes at a frame, about 14 ms apart at real-time pace).
 constexpr int kEscSettlePolls = 3;
@@ -141,6 +126,18 @@ const char* tilde_key(int n) {
 }
 
 }  // namespace
+
+size_t attributes_answer(const std::string& s, size_t at, bool* sixel) {
+  if (s.compare(at, 3, "\x1b[?") != 0) return 0;
+  size_t end = at + 3;
+  while (end < s.size() && ((s[end] >= '0' && s[end] <= '9') || s[end] == ';'))
+    end++;
+  if (end >= s.size() || s[end] != 'c') return 0;
+  std::string params = s.substr(at + 3, end - at - 3) + ";";
+  size_t first = params.find(';');
+  *sixel = params.find(";4;", first) != std::string::npos;
+  return end + 1 - at;
+}
 
 void TerminalDecoder::feed(const uint8_t* bytes, size_t n) {
   pending_.append((const char*)bytes, n);

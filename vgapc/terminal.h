@@ -44,6 +44,11 @@ class TerminalDecoder {
   int refused_ = 0;
 };
 
+// Whether a primary device attributes answer "ESC [ ? CLASS ; ATTR ... c"
+// starts at `at` in `s`: its length, 0 if there is none (yet), and whether
+// its attributes after the class name sixel graphics (4).
+size_t attributes_answer(const std::string& s, size_t at, bool* sixel);
+
 class Terminal {
  public:
   Terminal() = default;

@@ -26,7 +26,9 @@ class ChafaPainter : public TerminalPainter {
     if (have(CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT))
       colours_ = CHAFA_CANVAS_MODE_TRUECOLOR;
     else if (have(CHAFA_TERM_SEQ_SET_COLOR_FGBG_256))
-      colours_ = CHAFA_CANVAS_MODE_INDEXED_256;
+      // Entries 0 to 15 are the terminal theme's, whatever their index says
+      // (a red, a grey): only the 240 fixed ones are the colours asked for.
+      colours_ = CHAFA_CANVAS_MODE_INDEXED_240;
     else
       colours_ = CHAFA_CANVAS_MODE_INDEXED_16;
     // What the environment does not tell, the fallback's sequences supply,
@@ -60,6 +62,9 @@ class ChafaPainter : public TerminalPainter {
     chafa_canvas_config_set_pixel_mode(config, pixels_);
     chafa_canvas_config_set_canvas_mode(config, colours_);
     chafa_canvas_config_set_symbol_map(config, symbols_);
+    // The least work: a picture is drawn several times a second while the
+    // screen changes.
+    chafa_canvas_config_set_work_factor(config, 0.1f);
     ChafaCanvas* canvas = chafa_canvas_new(config);
     chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb, width, height,
                                  width * 3);

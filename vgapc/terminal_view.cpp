@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -13,6 +14,15 @@ namespace {
 void put(const std::string& s) {
   fwrite(s.data(), 1, s.size(), stdout);
   fflush(stdout);
+}
+
+// Bytes written to the terminal that it has not taken yet (0 when that
+// cannot be told, as for a pipe or a pseudo-terminal, where a write of a
+// picture waits instead until the terminal has room).
+int unsent_bytes() {
+  int n = 0;
+  if (ioctl(STDOUT_FILENO, TIOCOUTQ, &n) != 0) return 0;
+  return n;
 }
 
 }  // namespace
@@ -57,6 +67,7 @@ void TerminalView::frame_shown(emu::Machine& m, const emu::Frame& f) {
     finish();
     return;
   }
+  if (held_) return;
   struct winsize ws = {};
   int columns = 80, rows = 24;
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col && ws.ws_row) {
@@ -68,15 +79,27 @@ void TerminalView::frame_shown(emu::Machine& m, const emu::Frame& f) {
   bool stale = !shown_ || changed != shown_change_ ||
                columns != shown_columns_ || rows != shown_rows_ ||
                f.width != shown_width_ || f.height != shown_height_;
-  if (!still || !stale) return;
+  auto now = std::chrono::steady_clock::now();
+  if (!stale) {
+    if (now - status_at_ >= kStatusEvery && unsent_bytes() == 0)
+      put(status_bytes(columns, rows));
+    return;
+  }
+  auto since = now - drawn_at_;
+  bool due = still ? since >= kPictureAtMostEvery : since >= kPictureBusyEvery;
+  if (!due || unsent_bytes() > 0) return;
   // The pair that the eye mixes: this frame and the one before it.
   const emu::Frame* newer = m.vga.recent_graphics_frame(0);
   const emu::Frame* older = m.vga.recent_graphics_frame(1);
+  // Frames made while the VGA made no pixels (a hurry) cannot be drawn.
   if (!newer || !older || older->width != newer->width ||
       older->height != newer->height ||
-      older->rgb.size() != newer->rgb.size() || !open_painter())
+      older->rgb.size() != newer->rgb.size() ||
+      newer->rgb.size() != (size_t)newer->width * newer->height * 3 ||
+      !open_painter())
     return;
   draw(*older, *newer, columns, rows);
+  drawn_at_ = now;
   shown_change_ = changed;
   shown_columns_ = columns;
   shown_rows_ = rows;
@@ -108,12 +131,27 @@ void TerminalView::draw(const emu::Frame& older, const emu::Frame& newer,
     if (c == '\n') out += indent;
   }
   out += "\x1b[0m";
+  out += status_bytes(columns, rows);
   put(out);
+}
+
+std::string TerminalView::status_bytes(int columns, int rows) {
+  status_at_ = std::chrono::steady_clock::now();
+  if (!status_ || rows < 2) return "";
+  // Short of the last column, so that the terminal never scrolls.
+  std::string words = status_().substr(0, columns > 1 ? columns - 1 : 0);
+  return "\x1b[" + std::to_string(rows) + ";1H\x1b[2K\x1b[2m" + words +
+         "\x1b[0m";
 }
 
 void TerminalView::finish() {
   if (!shown_) return;
   shown_ = false;
+  // The rest of a picture that the terminal has not taken yet is dropped,
+  // so that the prompt comes at once (a pseudo-terminal does not say how
+  // much is left, so this is done in any case); a string or sequence cut
+  // short is ended first.
+  if (tcflush(STDOUT_FILENO, TCOFLUSH) == 0) put("\x1b\\\x1b[0m");
   leave_alternate_screen();
 }
 

@@ -2,8 +2,11 @@
 #include "vgapc/window.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "vgapc/key_script.h"
 #include "vgapc/module.h"
@@ -163,9 +166,42 @@ class SdlWindow : public Window {
   bool integer_scale_;
 };
 
-std::unique_ptr<Window> open_sdl_window(const WindowOptions& o,
-                                        const std::string& title,
-                                        std::string* error) {
+// SDL and the libraries under it print their own complaints (a missing
+// XDG_RUNTIME_DIR, a display that does not answer) on standard error; a
+// person gets vgapc's one line instead, so they are dropped while SDL
+// starts.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    int null = open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+  }
+
+ private:
+  int saved_ = -1;
+};
+
+void drop_sdl_log(void*, int, SDL_LogPriority, const char*) {}
+
+// The words for a display that could not be opened.
+std::string display_words(const char* x, const char* wl) {
+  if (x && *x) return std::string("cannot open the display ") + x;
+  return std::string("cannot open the Wayland display ") + wl;
+}
+
+std::unique_ptr<Window> open_quietly(const WindowOptions& o,
+                                     const std::string& title,
+                                     std::string* error) {
   // vgapc paces itself and reads no game controllers; SDL should not catch
   // Ctrl-C either: the terminal's Ctrl-C stays the shell's way to stop it.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -177,15 +213,19 @@ std::unique_ptr<Window> open_sdl_window(const WindowOptions& o,
     return nullptr;
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    *error = std::string("no window: ") + SDL_GetError();
+    *error = display_words(x, wl);
     return nullptr;
   }
-  // SDL's stand-in drivers open windows that nobody can see or type into.
+  // SDL's stand-in drivers, which it falls back to when no display answers,
+  // open windows that nobody can see or type into.
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver && (strcmp(driver, "dummy") == 0 ||
                  strcmp(driver, "offscreen") == 0)) {
-    *error = std::string("no window: SDL's video driver \"") + driver +
-             "\" shows nothing";
+    const char* asked = getenv("SDL_VIDEODRIVER");
+    *error = asked && strcmp(asked, driver) == 0
+                 ? std::string("no window: SDL's video driver \"") + driver +
+                       "\" shows nothing"
+                 : display_words(x, wl);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
@@ -208,6 +248,14 @@ std::unique_ptr<Window> open_sdl_window(const WindowOptions& o,
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_StartTextInput();
   return std::unique_ptr<Window>(new SdlWindow(w, r, o.integer_scale));
+}
+
+std::unique_ptr<Window> open_sdl_window(const WindowOptions& o,
+                                        const std::string& title,
+                                        std::string* error) {
+  SDL_LogSetOutputFunction(drop_sdl_log, nullptr);
+  QuietStderr quiet;
+  return open_quietly(o, title, error);
 }
 
 }  // namespace

@@ -58,9 +58,10 @@ struct WindowModule {
 };
 
 // Where a picture goes in a window's inside: 4:3 as a VGA monitor shows
-// every mode, as large as fits, centred. With `integer_scale` each picture
-// pixel becomes a whole number of window pixels across and down, the pair
-// nearest to 4:3 among the largest that fit.
+// every mode, as large as fits, centred. With `integer_scale` the picture
+// is the largest whole multiple of the 4:3 size as wide as the mode that
+// fits (320 x 240 for 320-column screens), so that every column is as wide
+// as the next.
 struct Placement {
   int x = 0, y = 0, w = 0, h = 0;
 };

@@ -1,4 +1,4 @@
-#include <math.h>
+#include <algorithm>
 
 #include "vgapc/window.h"
 
@@ -17,31 +17,14 @@ Placement place_picture(int window_w, int window_h, int pic_w, int pic_h,
       p.w = window_h * 4 / 3;
     }
   } else {
-    // Whole factors: the aspect nearest 4:3 wins, then the larger area.
-    // A pair more than a fifth off 4:3 only when nothing else fits.
-    int best_sx = 1, best_sy = 1;
-    double best_err = 1e9;
-    long best_area = 0;
-    for (int sx = 1; sx * pic_w <= window_w; sx++) {
-      for (int sy = 1; sy * pic_h <= window_h; sy++) {
-        double aspect = (double)(sx * pic_w) / (sy * pic_h);
-        double err = fabs(log(aspect / (4.0 / 3.0)));
-        long area = (long)sx * pic_w * sy * pic_h;
-        bool close = err < 0.2, best_close = best_err < 0.2;
-        bool better = close != best_close ? close
-                      : close ? area > best_area ||
-                                    (area == best_area && err < best_err)
-                              : err < best_err;
-        if (better) {
-          best_sx = sx;
-          best_sy = sy;
-          best_err = err;
-          best_area = area;
-        }
-      }
-    }
-    p.w = best_sx * pic_w;
-    p.h = best_sy * pic_h;
+    // A whole multiple of the 4:3 size as wide as the mode (320 x 240 for
+    // 320 x 200 and 320 x 400, 640 x 480, 720 x 540 for text), so that
+    // every column is as wide as every other and the shape stays 4:3.
+    int base_w = pic_w, base_h = (pic_w * 3 + 2) / 4;
+    int k = std::min(window_w / base_w, window_h / base_h);
+    if (k < 1) return place_picture(window_w, window_h, pic_w, pic_h, false);
+    p.w = k * base_w;
+    p.h = k * base_h;
   }
   p.x = (window_w - p.w) / 2;
   p.y = (window_h - p.h) / 2;

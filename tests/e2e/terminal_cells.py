@@ -29,8 +29,20 @@ def colour_256(n):
 
 
 class Cell:
-    def __init__(self, ch, fg, bg, reverse):
+    def __init__(self, ch, fg, bg, reverse, fg_entry=None, bg_entry=None):
         self.ch, self.fg, self.bg, self.reverse = ch, fg, bg, reverse
+        # The palette entries the colours came from (None for 24-bit).
+        self.fg_entry, self.bg_entry = fg_entry, bg_entry
+
+    def shown_entries(self):
+        """The palette entries of the sides of the cell that show: a blank
+        shows only its background, a full block only its foreground."""
+        fg, bg = self.fg_entry, self.bg_entry
+        if self.reverse:
+            fg, bg = bg, fg
+        cover = COVERAGE.get(self.ch)
+        sides = [bg] if cover == 0 else [fg] if cover == 1 else [fg, bg]
+        return {e for e in sides if e is not None}
 
     def colours(self):
         fg, bg = self.fg, self.bg
@@ -52,7 +64,8 @@ def apply_sgr(params, state):
     while i < len(p):
         c = p[i]
         if c == 0:
-            state.update(fg=None, bg=None, reverse=False)
+            state.update(fg=None, bg=None, reverse=False, fg_entry=None,
+                         bg_entry=None)
         elif c == 7:
             state["reverse"] = True
         elif c == 27:
@@ -61,41 +74,48 @@ def apply_sgr(params, state):
             key = "fg" if c == 38 else "bg"
             if p[i + 1] == 2 and i + 4 < len(p):
                 state[key] = tuple(p[i + 2:i + 5])
+                state[key + "_entry"] = None
                 i += 4
             elif p[i + 1] == 5 and i + 2 < len(p):
                 state[key] = colour_256(p[i + 2])
+                state[key + "_entry"] = p[i + 2]
                 i += 2
         elif c == 39:
-            state["fg"] = None
+            state.update(fg=None, fg_entry=None)
         elif c == 49:
-            state["bg"] = None
+            state.update(bg=None, bg_entry=None)
         elif 30 <= c <= 37:
-            state["fg"] = BASIC[c - 30]
+            state.update(fg=BASIC[c - 30], fg_entry=c - 30)
         elif 40 <= c <= 47:
-            state["bg"] = BASIC[c - 40]
+            state.update(bg=BASIC[c - 40], bg_entry=c - 40)
         elif 90 <= c <= 97:
-            state["fg"] = BASIC[c - 90 + 8]
+            state.update(fg=BASIC[c - 90 + 8], fg_entry=c - 90 + 8)
         elif 100 <= c <= 107:
-            state["bg"] = BASIC[c - 100 + 8]
+            state.update(bg=BASIC[c - 100 + 8], bg_entry=c - 100 + 8)
         i += 1
+
+
+def cell(ch, state):
+    return Cell(ch, state["fg"], state["bg"], state["reverse"],
+                state["fg_entry"], state["bg_entry"])
 
 
 def parse(text):
     """Rows of cells. Colours carry over from line to line, as tmux writes
     them only where they change."""
-    state = {"fg": None, "bg": None, "reverse": False}
+    state = {"fg": None, "bg": None, "reverse": False, "fg_entry": None,
+             "bg_entry": None}
     rows = []
     for line in text.split("\n"):
         row = []
         pos = 0
         for m in SGR.finditer(line):
             for ch in line[pos:m.start()]:
-                row.append(Cell(ch, state["fg"], state["bg"],
-                                state["reverse"]))
+                row.append(cell(ch, state))
             apply_sgr(m.group(1), state)
             pos = m.end()
         for ch in line[pos:]:
-            row.append(Cell(ch, state["fg"], state["bg"], state["reverse"]))
+            row.append(cell(ch, state))
         rows.append(row)
     return rows
 
@@ -109,3 +129,4 @@ def picture_box(rows):
     xs = [x for x, _ in coords]
     ys = [y for _, y in coords]
     return (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
+

@@ -42,13 +42,16 @@ class BlocksInTmux(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         with Image.open(png) as im:
             perceived = im.convert("RGB")
-        # 256 colours as TERM says, and 24-bit when COLORTERM says so.
-        for colorterm in ("", "truecolor"):
-            with self.subTest(colorterm=colorterm):
-                self.check_pane(d, perceived, colorterm)
+        # 256 colours as TERM says (plain tmux too), and 24-bit when
+        # COLORTERM says so.
+        for term, colorterm in (("xterm-256color", ""),
+                                ("tmux-256color", ""),
+                                ("xterm-256color", "truecolor")):
+            with self.subTest(term=term, colorterm=colorterm):
+                self.check_pane(d, perceived, term, colorterm)
 
-    def check_pane(self, d, perceived, colorterm):
-        session = "p%d%s" % (os.getpid(), colorterm)
+    def check_pane(self, d, perceived, term, colorterm):
+        session = "p%d%s%s" % (os.getpid(), term[:4], colorterm)
         tmux("kill-session", "-t", session)
         status = os.path.join(d, "status")
         if os.path.exists(status):
@@ -56,7 +59,7 @@ class BlocksInTmux(unittest.TestCase):
         command = ("unset DISPLAY WAYLAND_DISPLAY; %s hueblend %s; "
                    "echo $? > %s; sleep 60" % (h.VGAPC, SAMPLE, status))
         r = tmux("new-session", "-d", "-s", session, "-x", "100", "-y", "30",
-                 "-e", "TERM=xterm-256color", "-e", "COLORTERM=" + colorterm,
+                 "-e", "TERM=" + term, "-e", "COLORTERM=" + colorterm,
                  command)
         self.assertEqual(r.returncode, 0, r.stderr)
         self.addCleanup(tmux, "kill-session", "-t", session)
@@ -65,8 +68,11 @@ class BlocksInTmux(unittest.TestCase):
         # still (the black screen before it is drawn too): 29 rows (the last
         # line stays free) at 4:3 with cells twice as high as wide is 77
         # columns, centred.
+        # The fade is drawn as it goes: the picture is there once two
+        # captures a picture apart agree (the status line below it changes
+        # on its own).
         end = time.monotonic() + 60
-        box = got = None
+        box = got = before = None
         while time.monotonic() < end:
             rows = tc.parse(self.capture(session))
             box = tc.picture_box(rows)
@@ -74,9 +80,10 @@ class BlocksInTmux(unittest.TestCase):
                 left, top, w, hh = box
                 got = [rows[top + y][left + x].seen()
                        for y in range(hh) for x in range(w)]
-                if mean(got)[1] > 100:
+                if mean(got)[1] > 100 and got == before:
                     break
-            time.sleep(0.2)
+                before = got
+            time.sleep(0.3)
         self.assertEqual(box, (11, 0, 77, 29))
         self.assertGreater(mean(got)[1], 100, "the picture never came")
         want = list(perceived.resize((w, hh), Image.BOX).getdata())
@@ -91,7 +98,18 @@ class BlocksInTmux(unittest.TestCase):
         self.assertLess(pane_error, 5, (mean(got), mean(want)))
         self.assertLess(cell_error, 8)
         sgr = "48;2;" if colorterm else "48;5;"
-        self.assertIn(sgr, self.capture(session))
+        shown = self.capture(session)
+        self.assertIn(sgr, shown)
+        # Entries 0 to 15 show the theme's colours, whatever their index
+        # stands for: no cell of the picture shows one of them where the
+        # picture is neither black nor white.
+        theme = [(c.shown_entries(), c.seen()) for row in rows
+                 for c in row[left:left + w] if c.shown_entries() & set(range(16))]
+        self.assertEqual([t for t in theme
+                          if max(t[1]) > 10 and min(t[1]) < 245], [])
+        # The status line under the picture names the program and F10.
+        self.assertIn("HUEBLEND", shown.splitlines()[-1])
+        self.assertIn("F10", shown.splitlines()[-1])
 
         # A key: the fade out, text mode, and the text as before.
         tmux("send-keys", "-t", session, "Enter")
@@ -103,6 +121,7 @@ class BlocksInTmux(unittest.TestCase):
         screen = tmux("capture-pane", "-p", "-t", session).stdout
         self.assertIn("You have been looking at 393 different colors!",
                       screen)
+        self.assertNotIn("F10", screen)  # the status line went with it
         self.assertIsNone(tc.picture_box(tc.parse(self.capture(session))))
 
 

@@ -69,10 +69,23 @@ class Keys(unittest.TestCase):
         self.assertEqual(len(r.stderr.strip().splitlines()), 1)
 
     def test_time_limit(self):
-        r = h.run("--keys", "@10:Esc", "--time-limit", "1.5", "colchart")
+        # HUEBLEND's fade-in alone takes longer than the limit.
+        sample = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                              "..", "..", "samples", "logo.tga")
+        r = h.run("--time-limit", "1.5", "hueblend", sample)
         self.assertEqual(r.returncode, 124, r.stderr)
-        self.assertRegex(r.stderr, r"^vgapc: .*time limit")
+        self.assertRegex(r.stderr, r"^vgapc: .*time limit of 1.5 s")
         self.assertEqual(len(r.stderr.strip().splitlines()), 1)
+        # A key that could never be struck is refused before the run, and
+        # named; so is a limit beyond the largest.
+        for args, named in ((["--keys", "ab,@10:Esc", "--time-limit", "1.5"],
+                             "@10:Esc"),
+                            (["--keys", "@4000:Esc"], "@4000:Esc"),
+                            (["--time-limit", "1e300"], "1e9")):
+            with self.subTest(args=args):
+                r = h.run(*args, "colchart")
+                self.assertEqual(r.returncode, 64, r.stderr)
+                self.assertIn(named, r.stderr)
 
 
 class CommandLine(unittest.TestCase):
@@ -118,6 +131,22 @@ class CommandLine(unittest.TestCase):
         r = h.run("--version")
         self.assertEqual(r.returncode, 0)
         self.assertRegex(r.stdout, r"^vgapc [0-9]+\.[0-9]+\.[0-9]+\n$")
+
+    def test_png_scale_gives_the_monitor_shape(self):
+        d = h.scratch_dir(self)
+        for scale, size in (([], (320, 200)), (["--png-scale", "none"],
+                                                (320, 200)),
+                            (["--png-scale", "4:3"], (640, 480))):
+            with self.subTest(scale=scale):
+                png = os.path.join(d, "c.png")
+                r = h.run("--png", png, *scale, "colchart")
+                self.assertEqual(r.returncode, 0, r.stderr)
+                with Image.open(png) as im:
+                    self.assertEqual(im.size, size)
+                    if size == (640, 480):
+                        # The screen's pixel (0, 0) is a 2 x 2.4 block.
+                        self.assertEqual(im.getpixel((0, 0)),
+                                         im.getpixel((1, 1)))
 
     def test_unwritable_picture_is_a_failure(self):
         png = os.path.join(h.scratch_dir(self), "no", "such", "dir", "c.png")

@@ -121,6 +121,10 @@ class Run:
             os.close(self.master)
         return self.proc.returncode
 
+    def stderr_text(self):
+        """What vgapc wrote on standard error, once it has ended."""
+        return self.proc.stderr.read().decode("utf-8", "replace")
+
     def kill(self):
         if self.proc.poll() is None:
             self.proc.kill()
@@ -284,12 +288,17 @@ class WindowTest(unittest.TestCase):
         run.xdo("key", "--window", wid, "F12")
         time.sleep(0.5)
         self.assertIsNone(run.proc.poll())
+        # Where the files went, as a full path, for a few seconds.
+        shot = os.path.join(os.path.realpath(d), "vgapc_0001_perceived.png")
+        self.assertIn(shot, run.title(wid))
         run.xdo("key", "--window", wid, "space")
         self.assertEqual(run.wait(), 0)
         perceived = Image.open(os.path.join(d, "vgapc_0001_perceived.png"))
         raw = Image.open(os.path.join(d, "vgapc_0001_raw.png"))
-        self.assertEqual(perceived.size, (320, 200))
-        self.assertEqual(raw.size, (320, 200))
+        # 4:3 as the monitor shows it: each pixel a 2 x 2.4 block.
+        self.assertEqual(perceived.size, (640, 480))
+        self.assertEqual(raw.size, (640, 480))
+        self.assertIn(shot, run.stderr_text())
         # The raw frame shows one member of each pair; the perceived picture
         # mixes both, so the two differ where the picture is.
         self.assertNotEqual(perceived.getpixel((10, 10)),
@@ -458,6 +467,43 @@ class WindowTest(unittest.TestCase):
         close_window(self.x.display, wid)
         self.assertEqual(run.wait(), 255)
         self.assertEqual(run.windows("COLCHART"), [])
+
+    def test_a_watched_run_has_no_time_limit(self):
+        # Fast-forward for 20 s of wall time is hours of virtual time, past
+        # the limit a headless run has; the person ends it, and the exit
+        # code is the program's.
+        sample = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                              "..", "..", "samples", "logo.tga")
+        run, _ = self.start("hueblend", sample)
+        wid = run.window("HUEBLEND")
+        time.sleep(3.0)
+        run.xdo("key", "--window", wid, "F10")
+        time.sleep(20)
+        self.assertIsNone(run.proc.poll())
+        self.assertIn("fast-forward", run.title(wid))
+        run.xdo("key", "--window", wid, "Escape")
+        self.assertEqual(run.wait(), 0)
+        self.assertNotIn("time limit", run.stderr_text())
+
+    def test_a_display_that_does_not_open_is_said_in_one_line(self):
+        # A display number that no server holds.
+        n = next(n for n in range(150, 250)
+                 if not os.path.exists("/tmp/.X11-unix/X%d" % n))
+        display = ":%d" % n
+        env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR="")
+        env.pop("WAYLAND_DISPLAY", None)
+        r = subprocess.run([h.VGAPC, "--window", "colchart"], env=env,
+                           capture_output=True, text=True, timeout=60)
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.stderr, "vgapc: cannot open the display %s\n"
+                         % display)
+        # From a terminal: the run goes on there, and says so once.
+        run = Run(display, ["--keys", "Enter", "colchart"], h.scratch_dir(self))
+        self.addCleanup(run.kill)
+        self.assertEqual(run.wait(), 0)
+        self.assertEqual(run.stderr_text(),
+                         "vgapc: cannot open the display %s; the run is "
+                         "shown in the terminal\n" % display)
 
     def test_no_window_without_a_display(self):
         env = dict(os.environ)

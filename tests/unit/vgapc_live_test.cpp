@@ -10,6 +10,7 @@
 #include "emu/machine.h"
 #include "vgapc/font.h"
 #include "vgapc/live.h"
+#include "vgapc/screen_scale.h"
 #include "vgapc/terminal.h"
 #include "vgapc/terminal_picture.h"
 #include "vgapc/terminal_view.h"
@@ -112,12 +113,15 @@ TEST(WindowPlacement, FourToThreeCentredAndIntegerScale) {
       {960, 720, 320, 400, false, {0, 0, 960, 720}},
       {1000, 600, 320, 200, false, {100, 0, 800, 600}},
       {800, 900, 640, 400, false, {0, 150, 800, 600}},
-      // Whole factors nearest 4:3: 320 x 200 at 4 x 5 is 1280 x 1000.
-      {1280, 1024, 320, 200, true, {0, 12, 1280, 1000}},
-      // 320 x 400 at 5 x 3 is exactly 4:3.
+      // Whole multiples of the 4:3 size as wide as the mode: 320 x 240
+      // for both 320-column screens, 720 x 540 for text.
+      {960, 720, 320, 200, true, {0, 0, 960, 720}},
+      {1280, 1024, 320, 200, true, {0, 32, 1280, 960}},
       {1600, 1200, 320, 400, true, {0, 0, 1600, 1200}},
-      // Too small for any multiple: one to one.
-      {100, 100, 320, 200, true, {-110, -50, 320, 200}},
+      {960, 720, 720, 400, true, {120, 90, 720, 540}},
+      {1000, 1000, 640, 480, true, {180, 260, 640, 480}},
+      // Too small for one: as large as fits at 4:3.
+      {100, 100, 320, 200, true, {0, 12, 100, 75}},
       {0, 0, 320, 200, false, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
@@ -127,6 +131,42 @@ TEST(WindowPlacement, FourToThreeCentredAndIntegerScale) {
     EXPECT_EQ(c.want.y, p.y) << c.ww << "x" << c.wh << " " << c.pw;
     EXPECT_EQ(c.want.w, p.w) << c.ww << "x" << c.wh << " " << c.pw;
     EXPECT_EQ(c.want.h, p.h) << c.ww << "x" << c.wh << " " << c.pw;
+  }
+}
+
+// A file of the screen at 4:3: every screen pixel a block of whole output
+// pixels, the blocks as even as whole pixels allow, no colour mixed.
+TEST(ScreenScale, EachPixelBecomesABlockOfTheFourToThreePicture) {
+  struct Case {
+    int w, h, out_w, out_h;
+  } cases[] = {
+      {320, 200, 640, 480}, {320, 400, 640, 480}, {640, 480, 640, 480},
+      {640, 350, 640, 480}, {720, 400, 720, 540},
+  };
+  for (const Case& c : cases) {
+    vgapc::Picture p;
+    p.width = c.w;
+    p.height = c.h;
+    for (int y = 0; y < c.h; y++)
+      for (int x = 0; x < c.w; x++)
+        p.rgb.insert(p.rgb.end(), {(uint8_t)x, (uint8_t)(x >> 8 | y >> 8 << 4),
+                                   (uint8_t)y});
+    vgapc::Picture none = vgapc::scale_screen(p, vgapc::PngScale::kNone);
+    EXPECT_EQ(none.rgb, p.rgb);
+    vgapc::Picture q = vgapc::scale_screen(p, vgapc::PngScale::kFourThree);
+    ASSERT_EQ(q.width, c.out_w) << c.w << "x" << c.h;
+    ASSERT_EQ(q.height, c.out_h) << c.w << "x" << c.h;
+    // Count how many output columns and rows each screen pixel covers.
+    std::vector<int> across(c.w), down(c.h);
+    for (int x = 0; x < q.width; x++)
+      across[q.rgb[x * 3] | (q.rgb[x * 3 + 1] & 15) << 8]++;
+    for (int y = 0; y < q.height; y++) {
+      const uint8_t* px = &q.rgb[(size_t)y * q.width * 3];
+      down[px[2] | (px[1] >> 4) << 8]++;
+    }
+    int wide = c.out_w / c.w, high = c.out_h / c.h;
+    for (int n : across) EXPECT_TRUE(n == wide || n == wide + 1) << n;
+    for (int n : down) EXPECT_TRUE(n == high || n == high + 1) << n;
   }
 }
 

@@ -2,6 +2,8 @@
 // choice of the perceived picture.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -101,11 +103,14 @@ TEST(VgapcKeys, ScriptsParse) {
         {0, true, 40 * kMillisecond, true}}},
       {"@2:\\,", {{0x332C, true, 2 * kSecond, false}}},
       {"Enter,@3:F1,Up", {{0x1C0D, false, 0, false}, {0x3B00, true, 3 * kSecond, false}, {0x48E0, false, 0, false}}},
+      {"Return,@1:Escape", {{0x1C0D, false, 0, false}, {0x011B, true, kSecond, false}}},
   };
   for (const Case& c : cases) {
     std::vector<emu::Key> keys;
+    std::vector<std::string> notes;
     std::string error;
-    ASSERT_TRUE(vgapc::parse_key_script(c.list, &keys, &error))
+    ASSERT_TRUE(vgapc::parse_key_script(c.list, vgapc::kClockEnd, &keys,
+                                        &notes, &error))
         << c.list << ": " << error;
     ASSERT_EQ(keys.size(), c.keys.size()) << c.list;
     for (size_t i = 0; i < keys.size(); i++) {
@@ -131,12 +136,56 @@ TEST(VgapcKeys, BadScriptsAreRefusedWithAReason) {
       "@1:abc,@1.03:d",  // before the typed text ahead of it is done
       "caf\xc3\xa9",   // not ASCII
       "a\tb",          // a control character
+      // Past the time limit of 10 s, or the clock's end; the typing gap
+      // after a time near 2^64 ps must not wrap round to pass the order.
+      "@10:Esc",
+      "@9.99:abc",
+      "@18446744.073:ab,@1:x",
+      "@9223372.1:x",
   };
   for (const char* list : lists) {
     std::vector<emu::Key> keys;
+    std::vector<std::string> notes;
     std::string error;
-    EXPECT_FALSE(vgapc::parse_key_script(list, &keys, &error)) << list;
+    EXPECT_FALSE(vgapc::parse_key_script(list, 10 * kSecond, &keys, &notes,
+                                         &error))
+        << list;
     EXPECT_FALSE(error.empty()) << list;
+  }
+  // Without a limit of its own the clock's end still holds, and the error
+  // names the key.
+  std::vector<emu::Key> keys;
+  std::vector<std::string> notes;
+  std::string error;
+  EXPECT_FALSE(vgapc::parse_key_script("@18446744.073:ab,@1:x",
+                                       vgapc::kClockEnd, &keys, &notes,
+                                       &error));
+  EXPECT_NE(error.find("@18446744.073:ab"), std::string::npos) << error;
+}
+
+// Names that are no key but look like one are typed as text, with a note
+// that names the key meant; words that merely resemble one go unremarked.
+TEST(VgapcKeys, NearNamesAreTypedWithANote) {
+  struct Case {
+    const char* item;
+    const char* near;  // "" for no note
+  } cases[] = {
+      {"F13", "F12"},       {"f0", "F1"},         {"Retrun", "Return"},
+      {"Ecs", "Esc"},       {"ENTRE", "Enter"},   {"Escpae", "Escape"},
+      {"Backspase", "Backspace"}, {"PgDwn", "PgDn"},  {"Hoem", "Home"},
+      {"Get", ""},          {"F", ""},            {"Us", ""},
+      {"PIC.TGA", ""},      {"F1.TGA", ""},       {"hello", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(vgapc::near_key_name(c.item), c.near) << c.item;
+    std::vector<emu::Key> keys;
+    std::vector<std::string> notes;
+    std::string error;
+    ASSERT_TRUE(vgapc::parse_key_script(c.item, vgapc::kClockEnd, &keys,
+                                        &notes, &error))
+        << c.item;
+    EXPECT_EQ(keys.size(), strlen(c.item)) << c.item;  // typed as text
+    EXPECT_EQ(notes.size(), *c.near ? 1u : 0u) << c.item;
   }
 }
 
@@ -162,6 +211,42 @@ TEST(VgapcCommandLine, SecondsAreExact) {
   for (const Case& c : cases) {
     emu::Time t = 0;
     EXPECT_EQ(vgapc::parse_seconds(c.text, &t), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(t, c.t) << c.text;
+    }
+  }
+}
+
+// Any positive count of seconds up to a billion; beyond the clock's reach
+// the run stops at the clock's end.
+TEST(VgapcCommandLine, TimeLimitsArePositiveUpToABillionSeconds) {
+  struct Case {
+    const char* text;
+    bool ok;
+    emu::Time t;
+  } cases[] = {
+      {"3600", true, 3600 * kSecond},
+      {"0.5", true, 500 * kMillisecond},
+      {"1e3", true, 1000 * kSecond},
+      {"2.5E-3", true, 2500 * emu::kMicrosecond},
+      {"1e9", true, vgapc::kClockEnd},
+      {"9300000", true, vgapc::kClockEnd},
+      {"1e-20", true, 1},
+      {"1e300", false, 0},
+      {"1000000001", false, 0},
+      {"0", false, 0},
+      {"0e5", false, 0},
+      {"-1", false, 0},
+      {"inf", false, 0},
+      {"nan", false, 0},
+      {"0x10", false, 0},
+      {"1e", false, 0},
+      {"", false, 0},
+  };
+  for (const Case& c : cases) {
+    emu::Time t = 0;
+    double s = 0;
+    EXPECT_EQ(vgapc::parse_time_limit(c.text, &t, &s), c.ok) << c.text;
     if (c.ok) {
       EXPECT_EQ(t, c.t) << c.text;
     }
@@ -196,6 +281,7 @@ TEST(VgapcCommandLine, OptionsStopAtTheProgram) {
   ASSERT_TRUE(parse({"--png", "a.png", "--blend=mean", "--keys", "", "--stats",
                      "--time-limit", "2.5", "--adapter", "ega", "--speed",
                      "max", "--report=s.png", "--report-json", "s.json",
+                     "--png-scale", "4:3",
                      "COLCHART",
                      "--png", "x"},
                     &o, &error))
@@ -211,6 +297,9 @@ TEST(VgapcCommandLine, OptionsStopAtTheProgram) {
   EXPECT_EQ(o.speed, vgapc::kUnlimitedSpeed);
   EXPECT_EQ(o.program, "COLCHART");
   EXPECT_EQ(o.args, (std::vector<std::string>{"--png", "x"}));
+  EXPECT_TRUE(o.time_limit_given);
+  EXPECT_TRUE(o.png_scale == vgapc::PngScale::kFourThree);
+  EXPECT_TRUE(o.shot_scale == vgapc::PngScale::kFourThree);
 
   vgapc::Options d;
   ASSERT_TRUE(parse({"--", "-odd"}, &d, &error));
@@ -218,7 +307,14 @@ TEST(VgapcCommandLine, OptionsStopAtTheProgram) {
   EXPECT_FALSE(d.keys_given);
   EXPECT_TRUE(d.blend == vgapc::BlendKind::kLinear);
   EXPECT_EQ(d.time_limit, 3600 * kSecond);
+  EXPECT_FALSE(d.time_limit_given);
   EXPECT_EQ(d.speed, 1);
+  // The mode's own pixels for --png, 4:3 for F12 shots.
+  EXPECT_TRUE(d.png_scale == vgapc::PngScale::kNone);
+  EXPECT_TRUE(d.shot_scale == vgapc::PngScale::kFourThree);
+  vgapc::Options v;
+  ASSERT_TRUE(parse({"-V"}, &v, &error));
+  EXPECT_TRUE(v.version);
 }
 
 TEST(VgapcCommandLine, SpeedIsAFactorOrMax) {
@@ -287,6 +383,8 @@ TEST(VgapcCommandLine, BadOptionsAreRefused) {
       {"--speed", "0", "colchart"},
       {"--speed", "colchart"},
       {"--stats=yes", "colchart"},
+      {"--png-scale", "2x", "colchart"},
+      {"--time-limit", "1e300", "colchart"},
       {"--bogus", "colchart"},
       {"--report", "", "hueblend"},
       {"--report-json", "s.json", "hueblend"},  // no sheet to go with
