@@ -208,6 +208,13 @@ bool parse_options(int argc, char** argv, Options* o, std::string* error) {
                  "\"";
         return false;
       }
+    } else if (name == "--max-pixels") {
+      if (!take_value(argc, argv, &i, "--max-pixels", &v, error)) return false;
+      if (!parse_max_pixels(v, &o->max_pixels)) {
+        *error = "--max-pixels takes a count of pixels, 0 for no limit, "
+                 "not \"" + v + "\"";
+        return false;
+      }
     } else if (name == "--time-limit") {
       if (!take_value(argc, argv, &i, "--time-limit", &v, error)) return false;
       if (!parse_seconds(v, &o->time_limit) || o->time_limit == 0) {
@@ -249,8 +256,9 @@ std::string usage_text() {
   for (const Program& p : programs()) names += std::string(" ") + p.name;
   return
       "Usage: vgapc [OPTIONS] PROGRAM [ARGUMENTS...]\n"
-      "       vgapc prepare [--fill] [--background COLOUR] PROGRAM INPUT "
-      "OUTPUT.TGA\n"
+      "       vgapc prepare [--fill] [--background COLOUR] [--max-pixels N] "
+      "PROGRAM\n"
+      "                     INPUT OUTPUT.TGA\n"
       "       hueblend|rleview|colchart [OPTIONS] [--] [ARGUMENTS...]\n"
       "\n"
       "Runs one of the DOS programs built into vgapc on an emulated PC with a\n"
@@ -268,6 +276,8 @@ std::string usage_text() {
       "  --background COLOUR under transparent parts of the picture (default\n"
       "                      black; the bars around it stay black): a name,\n"
       "                      #RRGGBB or R,G,B\n"
+      "  --max-pixels N      refuse a picture of more than N pixels (default\n"
+      "                      100000000; 0 for no limit)\n"
       "\n"
       "Programs:" + names + "\n"
       "  by name, in any case, with or without .COM or .EXE; a path to the DOS\n"
@@ -298,6 +308,8 @@ std::string usage_text() {
       "                      with colour-difference figures (HUEBLEND and\n"
       "                      RLEVIEW)\n"
       "  --report-json FILE  the sheet's figures as one JSON object\n"
+      "  --max-pixels N      the most pixels a picture the sheet shows may\n"
+      "                      have (default 100000000; 0 for no limit)\n"
       "  --keys LIST         type these keys (see below) instead of pressing\n"
       "                      Enter by itself once the screen stands still\n"
       "  --time-limit SECS   stop after this much virtual time (default 3600)\n"

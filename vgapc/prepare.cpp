@@ -27,6 +27,7 @@ struct Request {
   std::string input, output;
   FitMode mode = FitMode::kLetterbox;
   uint8_t background[3] = {0, 0, 0};
+  uint64_t max_pixels = kDefaultMaxPixels;
 };
 
 PrepareResult usage(std::string* error, const std::string& why) {
@@ -102,6 +103,18 @@ PrepareResult parse(const std::vector<std::string>& args, Request* r,
         return usage(error, "--background takes a colour such as black, "
                             "white, #336699 or 51,102,153, not \"" + v +
                                 "\"");
+    } else if (a == "--max-pixels" || a.rfind("--max-pixels=", 0) == 0) {
+      std::string v;
+      if (a.size() > 12) {
+        v = a.substr(13);
+      } else if (i + 1 < args.size()) {
+        v = args[++i];
+      } else {
+        return usage(error, "option --max-pixels needs a count of pixels");
+      }
+      if (!parse_max_pixels(v, &r->max_pixels))
+        return usage(error, "--max-pixels takes a count of pixels, 0 for no "
+                            "limit, not \"" + v + "\"");
     } else {
       return usage(error, "unknown option " + a + " for prepare");
     }
@@ -117,24 +130,10 @@ PrepareResult parse(const std::vector<std::string>& args, Request* r,
   return PrepareResult::kDone;
 }
 
-Picture cropped(const Picture& p, const Rect& r) {
-  if (r.x == 0 && r.y == 0 && r.width == p.width && r.height == p.height)
-    return p;
-  Picture c;
-  c.width = r.width;
-  c.height = r.height;
-  c.rgb.resize((size_t)r.width * r.height * 3);
-  for (int y = 0; y < r.height; y++)
-    memcpy(&c.rgb[(size_t)y * r.width * 3],
-           &p.rgb[((size_t)(r.y + y) * p.width + r.x) * 3],
-           (size_t)r.width * 3);
-  return c;
-}
-
 // The prepared file's pixels: the source fitted into it, on black as the
 // rest of the screen is.
 bool fitted(const ImageModule& image, const Request& r, Layout* layout,
-            Picture* out, std::string* error) {
+            Picture* out, std::string* damage, std::string* error) {
   // A pipe or a device could keep the image library waiting or reading.
   struct stat st;
   if (stat(r.input.c_str(), &st) != 0) {
@@ -145,17 +144,22 @@ bool fitted(const ImageModule& image, const Request& r, Layout* layout,
     *error = "cannot read " + r.input + ": not a regular file";
     return false;
   }
-  Picture source;
-  if (!image.load(r.input, r.background, &source, error)) return false;
-  *layout = prepared_layout(r.viewer, source.width, source.height, r.mode);
-  const Rect& t = layout->fit.target;
-  Picture part = cropped(source, layout->fit.source);
+  // The layout follows from the picture's size, which its header gives:
+  // only the part that is shown is decoded, at the size it is shown.
+  LoadOptions o;
+  memcpy(o.background, r.background, 3);
+  o.max_pixels = r.max_pixels;
+  o.choose = [&](int w, int h, Rect* part, int* tw, int* th) {
+    *layout = prepared_layout(r.viewer, w, h, r.mode);
+    *part = layout->fit.source;
+    *tw = layout->fit.target.width;
+    *th = layout->fit.target.height;
+  };
   Picture sized;
-  if (part.width == t.width && part.height == t.height) {
-    sized = std::move(part);
-  } else if (!image.resize(part, t.width, t.height, &sized, error)) {
-    return false;
-  }
+  Loaded loaded;
+  if (!image.load(r.input, o, &sized, &loaded, error)) return false;
+  *damage = loaded.damage;
+  const Rect& t = layout->fit.target;
   out->width = layout->file.width;
   out->height = layout->file.height;
   out->rgb.assign((size_t)out->width * out->height * 3, 0);
@@ -257,9 +261,13 @@ PrepareResult prepare_command(const std::vector<std::string>& args,
   if (!image) return failed(error, "prepare needs the image module: " + why);
   Layout layout;
   Picture pixels;
-  if (!fitted(*image, r, &layout, &pixels, error) ||
+  std::string damage;
+  if (!fitted(*image, r, &layout, &pixels, &damage, error) ||
       !write_checked(r, pixels, error))
     return PrepareResult::kFailed;
+  // What could be read of a damaged picture is written, and said once.
+  if (!damage.empty())
+    fprintf(stderr, "vgapc: %s %s\n", r.input.c_str(), damage.c_str());
   const Rect& t = layout.on_screen;
   std::string program = viewer_name(r.viewer);
   std::string lower = program;
