@@ -49,11 +49,17 @@ bool device_cmyk(VipsImage* im, VipsImage** out) {
 }  // namespace
 
 bool to_srgb(VipsImage* im, VipsImage** out) {
+  bool cmyk = vips_image_guess_interpretation(im) == VIPS_INTERPRETATION_CMYK &&
+              vips_image_get_bands(im) >= 4;
+  // A printer's profile maps its gamut onto the screen's perceptually; not
+  // every one has tables for the colorimetric intent, and without them the
+  // colours come out far off.
   if (vips_image_get_typeof(im, VIPS_META_ICC_NAME))
-    return vips_icc_transform(im, out, "srgb", "embedded", TRUE, NULL) == 0;
-  if (vips_image_guess_interpretation(im) == VIPS_INTERPRETATION_CMYK &&
-      vips_image_get_bands(im) >= 4)
-    return device_cmyk(im, out);
+    return vips_icc_transform(im, out, "srgb", "embedded", TRUE, "intent",
+                              cmyk ? VIPS_INTENT_PERCEPTUAL
+                                   : VIPS_INTENT_RELATIVE,
+                              NULL) == 0;
+  if (cmyk) return device_cmyk(im, out);
   // Pictures without a profile are taken as sRGB already.
   return vips_colourspace(im, out, VIPS_INTERPRETATION_sRGB, NULL) == 0;
 }

@@ -256,9 +256,8 @@ std::string usage_text() {
   for (const Program& p : programs()) names += std::string(" ") + p.name;
   return
       "Usage: vgapc [OPTIONS] PROGRAM [ARGUMENTS...]\n"
-      "       vgapc prepare [--fill] [--background COLOUR] [--max-pixels N] "
-      "PROGRAM\n"
-      "                     INPUT OUTPUT.TGA\n"
+      "       vgapc prepare [--fill] [--background COLOUR] PROGRAM INPUT "
+      "OUTPUT.TGA\n"
       "       hueblend|rleview|colchart [OPTIONS] [--] [ARGUMENTS...]\n"
       "\n"
       "Runs one of the DOS programs built into vgapc on an emulated PC with a\n"
