@@ -192,7 +192,9 @@ bool load(const std::string& path, const LoadOptions& o, Picture* out,
           Loaded* loaded, std::string* error) {
   *loaded = Loaded();
   if (!started(error)) return false;
+  // Whatever an earlier picture left behind is not this one's.
   take_warnings();
+  vips_error_clear();
   VipsImage* im = open_picture(path, 1);
   if (!im) return failed(error, "cannot read " + path, {});
   int stored_w = vips_image_get_width(im), stored_h = vips_image_get_height(im);

@@ -11,6 +11,7 @@ Run: python3 test_prepare_decoding.py PATH_TO_VGAPC
 """
 
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -194,8 +195,17 @@ class Decoding(unittest.TestCase):
         rows = np.argmin(grey[::-1])
         self.assertLessEqual(abs(share - 100 * rows / len(grey)), 3)
         self.assertNotIn("VIPS", r.stderr)
-        # The same picture whole says nothing.
+        # The same picture whole says nothing, nor does an AVIF file, whose
+        # decoder warns about the colour description it carries.
         self.prepared("hueblend", self.jpg)
+        avif = self.path("photo.avif")
+        if not shutil.which("vips"):
+            self.skipTest("no vips command (libvips-tools) to write AVIF")
+        made = subprocess.run(["vips", "copy", self.jpg, avif],
+                              capture_output=True)
+        if made.returncode != 0:
+            self.skipTest("no AVIF encoder: " + made.stderr.decode())
+        self.prepared("hueblend", avif)
 
     def test_cmyk_comes_out_as_the_rgb_photo(self):
         rgb, _ = self.prepared("hueblend", self.jpg)
