@@ -275,8 +275,15 @@ bool load(const std::string& path, const LoadOptions& o, Picture* out,
   bool ok = to_picture(im, out, "cannot read " + path, error);
   g_object_unref(im);
   std::vector<std::string> said = take_warnings();
-  if (ok && !said.empty()) loaded->damage = damage_words(path, said);
-  return ok;
+  if (!ok || said.empty()) return ok;
+  bool nothing = false;
+  std::string damage = damage_words(path, said, &nothing);
+  if (nothing) {
+    *error = "cannot read " + path + ": it " + damage;
+    return false;
+  }
+  loaded->damage = damage;
+  return true;
 }
 
 bool resize(const Picture& in, int w, int h, Picture* out,

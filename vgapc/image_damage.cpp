@@ -78,7 +78,9 @@ double filled_share(const std::string& path, uint8_t colour[3]) {
 }  // namespace
 
 std::string damage_words(const std::string& path,
-                         const std::vector<std::string>& warnings) {
+                         const std::vector<std::string>& warnings,
+                         bool* nothing_read) {
+  *nothing_read = false;
   bool damaged = false, early = false;
   for (const std::string& w : warnings) {
     if (harmless(w)) continue;
@@ -94,6 +96,11 @@ std::string damage_words(const std::string& path,
   take_warnings();  // the same again
   vips_error_clear();
   std::string what = early ? "ends early" : "is damaged";
+  // All of it filled in: there is no picture to show.
+  if (share >= 0.995) {
+    *nothing_read = true;
+    return what + ": nothing of its picture could be read";
+  }
   if (share >= 0.005) {
     VipsImage* im = open_picture(path, 1);
     int orientation = im ? vips_image_get_orientation(im) : 1;

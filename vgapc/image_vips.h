@@ -45,9 +45,11 @@ bool to_srgb(VipsImage* im, VipsImage** out);
 
 // What is wrong with `path`, whose decoding gave `warnings`, in one line
 // that follows its name ("ends early: the bottom 37 % is grey"); empty
-// when none of the warnings says the picture is damaged.
+// when none of the warnings says the picture is damaged. *nothing_read
+// when the decoder filled in all of it.
 std::string damage_words(const std::string& path,
-                         const std::vector<std::string>& warnings);
+                         const std::vector<std::string>& warnings,
+                         bool* nothing_read);
 
 }  // namespace image
 }  // namespace vgapc

@@ -133,6 +133,13 @@ class Decoding(unittest.TestCase):
                 r = run("prepare", "--max-pixels", str(limit), "rleview",
                         self.jpg, out)
                 self.assertEqual(r.returncode, code, r.stderr)
+        # Without the limit, the truncated one holds nothing to show.
+        empty = self.path("empty.tga")
+        r = run("prepare", "--max-pixels", "0", "hueblend",
+                self.path("cut.jpg"), empty)
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assertIn("nothing of its picture could be read", r.stderr)
+        self.assertFalse(os.path.exists(empty))
         r = run("prepare", "--max-pixels", "many", "rleview", self.jpg, out)
         self.assertEqual(r.returncode, 64)
         self.assertIn("--max-pixels", r.stderr)
