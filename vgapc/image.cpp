@@ -167,9 +167,14 @@ int jpeg_shrink(double factor) {
   return factor >= 16 ? 8 : factor >= 8 ? 4 : factor >= 4 ? 2 : 1;
 }
 
-std::string megapixels(uint64_t n) {
-  char s[32];
-  snprintf(s, sizeof s, n >= 10000000 ? "%.0f" : "%.1f", n / 1e6);
+// "3600 megapixels", "0.3 megapixels", "1000 pixels".
+std::string pixel_count(uint64_t n) {
+  char s[48];
+  if (n < 100000)
+    snprintf(s, sizeof s, "%llu pixels", (unsigned long long)n);
+  else
+    snprintf(s, sizeof s, n >= 10000000 ? "%.0f megapixels"
+                                        : "%.1f megapixels", n / 1e6);
   return s;
 }
 
@@ -202,10 +207,10 @@ bool load(const std::string& path, const LoadOptions& o, Picture* out,
   if (o.max_pixels && pixels > o.max_pixels) {
     g_object_unref(im);
     *error = path + " is " + std::to_string(stored_w) + " x " +
-             std::to_string(stored_h) + " pixels (" + megapixels(pixels) +
-             " megapixels), more than the " + megapixels(o.max_pixels) +
-             " megapixels that vgapc decodes; --max-pixels N raises the "
-             "limit, 0 lifts it";
+             std::to_string(stored_h) + " pixels (" + pixel_count(pixels) +
+             "), more than the " + pixel_count(o.max_pixels) +
+             " that vgapc decodes; --max-pixels N raises the limit, 0 lifts "
+             "it";
     return false;
   }
   bool swap = vips_image_get_orientation_swap(im);

@@ -75,6 +75,25 @@ bool parse_decimal(const std::string& s, uint8_t rgb[3]) {
   return c == 3;
 }
 
+// `a` is option `name`, alone or as "name=value".
+bool is_option(const std::string& a, const std::string& name) {
+  return a == name || a.rfind(name + "=", 0) == 0;
+}
+
+// The value of option `name` at args[*i]: after its "=", or the next word.
+bool option_value(const std::vector<std::string>& args, size_t* i,
+                  const std::string& name, std::string* v) {
+  const std::string& a = args[*i];
+  if (a.size() > name.size()) {
+    *v = a.substr(name.size() + 1);
+  } else if (*i + 1 < args.size()) {
+    *v = args[++*i];
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // Parses the command line after "prepare"; kDone when `r` is complete.
 PrepareResult parse(const std::vector<std::string>& args, Request* r,
                     std::string* error) {
@@ -90,28 +109,18 @@ PrepareResult parse(const std::vector<std::string>& args, Request* r,
       return PrepareResult::kHelp;
     } else if (a == "--fill") {
       r->mode = FitMode::kFill;
-    } else if (a == "--background" || a.rfind("--background=", 0) == 0) {
+    } else if (is_option(a, "--background")) {
       std::string v;
-      if (a.size() > 12) {
-        v = a.substr(13);
-      } else if (i + 1 < args.size()) {
-        v = args[++i];
-      } else {
+      if (!option_value(args, &i, "--background", &v))
         return usage(error, "option --background needs a colour");
-      }
       if (!parse_colour(v, r->background))
         return usage(error, "--background takes a colour such as black, "
                             "white, #336699 or 51,102,153, not \"" + v +
                                 "\"");
-    } else if (a == "--max-pixels" || a.rfind("--max-pixels=", 0) == 0) {
+    } else if (is_option(a, "--max-pixels")) {
       std::string v;
-      if (a.size() > 12) {
-        v = a.substr(13);
-      } else if (i + 1 < args.size()) {
-        v = args[++i];
-      } else {
+      if (!option_value(args, &i, "--max-pixels", &v))
         return usage(error, "option --max-pixels needs a count of pixels");
-      }
       if (!parse_max_pixels(v, &r->max_pixels))
         return usage(error, "--max-pixels takes a count of pixels, 0 for no "
                             "limit, not \"" + v + "\"");

@@ -47,6 +47,11 @@ def measured(*args):
     return r, wall, peak
 
 
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def pixels(path):
     return np.asarray(Image.open(path).convert("RGB"), dtype=np.float64)
 
@@ -100,7 +105,7 @@ class Decoding(unittest.TestCase):
         return out, r
 
     def test_a_size_over_the_limit_is_refused_from_the_header(self):
-        small = open(self.jpg, "rb").read()
+        small = read(self.jpg)
         truncated = claiming(small, 20000, 20000)[:678]
         cases = [
             ("huge.png", png_claiming(60000, 60000), "60000 x 60000",
@@ -182,7 +187,7 @@ class Decoding(unittest.TestCase):
                                         0.5)
 
     def test_a_damaged_picture_is_shown_with_one_line_of_ours(self):
-        data = open(self.jpg, "rb").read()
+        data = read(self.jpg)
         cut = self.path("cut.jpg")
         with open(cut, "wb") as f:
             f.write(data[:len(data) * 6 // 10])
