@@ -47,7 +47,13 @@ bool started(std::string* error) {
                       keep_warning, nullptr);
     ok = VIPS_INIT("vgapc") == 0;
     // Each picture is loaded once: nothing is worth keeping for later.
-    if (ok) vips_cache_set_max(0);
+    // The decoders read serially and what is resampled after them is a
+    // screen's worth: more threads only add their buffers (20 MB for a
+    // large photo on 15 cores) and take no less time.
+    if (ok) {
+      vips_cache_set_max(0);
+      vips_concurrency_set(1);
+    }
   }
   if (!ok) *error = std::string("the image library does not start: ") +
                     vips_error_buffer();

@@ -7,7 +7,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
-#include <vips/vips.h>
 
 #include <string>
 
@@ -67,15 +66,12 @@ void load(const vgapc::LoadOptions& o, int box_w, int box_h) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
   char name[64];
   snprintf(name, sizeof name, "%s/vgapc_fuzz_image_%d", base, (int)getpid());
   path = name;
   atexit(remove_input);
-  if (VIPS_INIT((*argv)[0])) abort();
-  // One thread: each input's work stays on the fuzzer's own.
-  vips_concurrency_set(1);
   return 0;
 }
 
