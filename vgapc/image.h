@@ -34,7 +34,7 @@ struct LoadOptions {
 struct Loaded {
   int width = 0;  // the picture's own size, orientation applied
   int height = 0;
-  // Set when the file is damaged or ends early but most of it could be
+  // Set when the file is damaged or ends early but some of it could be
   // read: one line in our words, after the file's name, such as "ends
   // early: the bottom 37 % is grey".
   std::string damage;
