@@ -6,18 +6,51 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <string>
 
+#include "vgapc/fit.h"
 #include "vgapc/picture.h"
 
 namespace vgapc {
 
+// The most pixels a picture may have to be decoded at all: a file of a few
+// bytes can claim a size that would take all the memory there is.
+constexpr uint64_t kDefaultMaxPixels = 100000000;
+
+// The size a picture is to be brought to, chosen from its own size
+// (orientation applied) before any of its pixels is decoded: the part of
+// it that is kept, and the size that part is resampled to.
+using ChooseSize = std::function<void(int width, int height, Rect* part,
+                                      int* out_width, int* out_height)>;
+
+struct LoadOptions {
+  uint8_t background[3] = {0, 0, 0};  // under transparent parts (sRGB)
+  uint64_t max_pixels = kDefaultMaxPixels;  // 0: no limit
+  ChooseSize choose;  // unset: all of the picture at its own size
+};
+
+// What a load found besides the pixels.
+struct Loaded {
+  int width = 0;  // the picture's own size, orientation applied
+  int height = 0;
+  // Set when the file is damaged or ends early but some of it could be
+  // read: one line in our words, after the file's name, such as "ends
+  // early: the bottom 37 % is grey".
+  std::string damage;
+};
+
 struct ImageModule {
   unsigned size;
-  // Decodes a file: its orientation tag applied, any alpha flattened onto
-  // `background` (sRGB), converted to sRGB with 8 bits a channel.
-  bool (*load)(const std::string& path, const uint8_t background[3],
-               Picture* out, std::string* error);
+  // Decodes a file: its orientation tag applied, converted to sRGB with 8
+  // bits a channel (through its own colour profile where it has one), any
+  // alpha flattened onto the background, the part that `choose` keeps
+  // resampled as `resize` does. A picture of more than max_pixels is
+  // refused from its header. Never more than one decoded copy of the
+  // picture is held: a JPEG is decoded at the smallest of 1/2, 1/4 or 1/8
+  // of its size that leaves the resampling at least a factor of 2.
+  bool (*load)(const std::string& path, const LoadOptions& options,
+               Picture* out, Loaded* loaded, std::string* error);
   // Resamples to exactly w x h in linear light: a Lanczos filter where it
   // reduces, bicubic interpolation where it enlarges. Each direction is
   // scaled on its own, so proportions are the caller's.
@@ -27,6 +60,9 @@ struct ImageModule {
 
 // The image module, or null with a one-line reason.
 const ImageModule* image_module(std::string* error);
+
+// --max-pixels N: a count of pixels, 0 for no limit.
+bool parse_max_pixels(const std::string& s, uint64_t* n);
 
 }  // namespace vgapc
 

@@ -251,6 +251,13 @@ bool parse_options(int argc, char** argv, Options* o, std::string* error) {
                  "\"";
         return false;
       }
+    } else if (name == "--max-pixels") {
+      if (!take_value(argc, argv, &i, "--max-pixels", &v, error)) return false;
+      if (!parse_max_pixels(v, &o->max_pixels)) {
+        *error = "--max-pixels takes a count of pixels, 0 for no limit, "
+                 "not \"" + v + "\"";
+        return false;
+      }
     } else if (name == "--time-limit") {
       if (!take_value(argc, argv, &i, "--time-limit", &v, error)) return false;
       if (!parse_time_limit(v, &o->time_limit, &o->time_limit_seconds)) {
@@ -325,6 +332,8 @@ std::string usage_text() {
       "                      bottom-first label)\n"
       "  --force             write OUTPUT even under another format's name\n"
       "                      (.png, .jpg, ...)\n"
+      "  --max-pixels N      refuse a picture of more than N pixels (default\n"
+      "                      100000000; 0 for no limit)\n"
       "OUTPUT is never INPUT, a device or other special file, or read-only;\n"
       "a link is written through to its file.\n"
       "\n"
@@ -366,6 +375,8 @@ std::string usage_text() {
       "                      with colour-difference figures (HUEBLEND and\n"
       "                      RLEVIEW)\n"
       "  --report-json FILE  the sheet's figures as one JSON object\n"
+      "  --max-pixels N      the most pixels a picture the sheet shows may\n"
+      "                      have (default 100000000; 0 for no limit)\n"
       "  --keys LIST         type these keys (see below) instead of pressing\n"
       "                      Enter by itself once the screen stands still\n"
       "  --time-limit SECS   stop after this much virtual time: any number of\n"

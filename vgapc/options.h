@@ -8,6 +8,7 @@
 #include "emu/bios.h"
 #include "emu/clock.h"
 #include "vgapc/blend.h"
+#include "vgapc/image.h"
 
 namespace vgapc {
 
@@ -33,6 +34,7 @@ struct Options {
   bool force = false;       // --force: replace an earlier run's frames
   std::string report;       // --report: the comparison sheet (PNG)
   std::string report_json;  // --report-json: its figures
+  uint64_t max_pixels = kDefaultMaxPixels;  // --max-pixels: 0 for none
   bool keys_given = false;  // --keys: without it, Enter comes by itself
   std::string keys;
   BlendKind blend = BlendKind::kLinear;

@@ -29,6 +29,7 @@ struct Request {
   uint8_t background[3] = {0, 0, 0};
   bool flip = false;   // --flip: the picture turned over, top to bottom
   bool force = false;  // --force: an output named as another format's
+  uint64_t max_pixels = kDefaultMaxPixels;
 };
 
 PrepareResult usage(std::string* error, const std::string& why) {
@@ -82,6 +83,25 @@ bool parse_decimal(const std::string& s, uint8_t rgb[3]) {
   return c == 3;
 }
 
+// `a` is option `name`, alone or as "name=value".
+bool is_option(const std::string& a, const std::string& name) {
+  return a == name || a.rfind(name + "=", 0) == 0;
+}
+
+// The value of option `name` at args[*i]: after its "=", or the next word.
+bool option_value(const std::vector<std::string>& args, size_t* i,
+                  const std::string& name, std::string* v) {
+  const std::string& a = args[*i];
+  if (a.size() > name.size()) {
+    *v = a.substr(name.size() + 1);
+  } else if (*i + 1 < args.size()) {
+    *v = args[++*i];
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // Parses the command line after "prepare"; kDone when `r` is complete.
 PrepareResult parse(const std::vector<std::string>& args, Request* r,
                     std::string* error) {
@@ -101,19 +121,21 @@ PrepareResult parse(const std::vector<std::string>& args, Request* r,
       r->flip = true;
     } else if (a == "--force") {
       r->force = true;
-    } else if (a == "--background" || a.rfind("--background=", 0) == 0) {
+    } else if (is_option(a, "--background")) {
       std::string v;
-      if (a.size() > 12) {
-        v = a.substr(13);
-      } else if (i + 1 < args.size()) {
-        v = args[++i];
-      } else {
+      if (!option_value(args, &i, "--background", &v))
         return usage(error, "option --background needs a colour");
-      }
       if (!parse_colour(v, r->background))
         return usage(error, "--background takes a colour such as black, "
                             "white, #336699 or 51,102,153, not \"" + v +
                                 "\"");
+    } else if (is_option(a, "--max-pixels")) {
+      std::string v;
+      if (!option_value(args, &i, "--max-pixels", &v))
+        return usage(error, "option --max-pixels needs a count of pixels");
+      if (!parse_max_pixels(v, &r->max_pixels))
+        return usage(error, "--max-pixels takes a count of pixels, 0 for no "
+                            "limit, not \"" + v + "\"");
     } else {
       return usage(error, "unknown option " + a + " for prepare");
     }
@@ -137,24 +159,10 @@ void flip_rows(Picture* p) {
                      p->rgb.begin() + bottom * row);
 }
 
-Picture cropped(const Picture& p, const Rect& r) {
-  if (r.x == 0 && r.y == 0 && r.width == p.width && r.height == p.height)
-    return p;
-  Picture c;
-  c.width = r.width;
-  c.height = r.height;
-  c.rgb.resize((size_t)r.width * r.height * 3);
-  for (int y = 0; y < r.height; y++)
-    memcpy(&c.rgb[(size_t)y * r.width * 3],
-           &p.rgb[((size_t)(r.y + y) * p.width + r.x) * 3],
-           (size_t)r.width * 3);
-  return c;
-}
-
 // The prepared file's pixels: the source fitted into it, on black as the
 // rest of the screen is.
 bool fitted(const ImageModule& image, const Request& r, Layout* layout,
-            Picture* out, std::string* error) {
+            Picture* out, std::string* damage, std::string* error) {
   // A pipe or a device could keep the image library waiting or reading.
   struct stat st;
   if (stat(r.input.c_str(), &st) != 0) {
@@ -165,18 +173,26 @@ bool fitted(const ImageModule& image, const Request& r, Layout* layout,
     *error = "cannot read " + r.input + ": not a regular file";
     return false;
   }
-  Picture source;
-  if (!image.load(r.input, r.background, &source, error)) return false;
-  if (r.flip) flip_rows(&source);
-  *layout = prepared_layout(r.viewer, source.width, source.height, r.mode);
-  const Rect& t = layout->fit.target;
-  Picture part = cropped(source, layout->fit.source);
+  // The layout follows from the picture's size, which its header gives:
+  // only the part that is shown is decoded, at the size it is shown.
+  LoadOptions o;
+  memcpy(o.background, r.background, 3);
+  o.max_pixels = r.max_pixels;
+  o.choose = [&](int w, int h, Rect* part, int* tw, int* th) {
+    *layout = prepared_layout(r.viewer, w, h, r.mode);
+    *part = layout->fit.source;
+    // Turned over, the part shown lies as far from the bottom as the
+    // layout has it from the top; it is decoded there and turned after.
+    if (r.flip) part->y = h - part->y - part->height;
+    *tw = layout->fit.target.width;
+    *th = layout->fit.target.height;
+  };
   Picture sized;
-  if (part.width == t.width && part.height == t.height) {
-    sized = std::move(part);
-  } else if (!image.resize(part, t.width, t.height, &sized, error)) {
-    return false;
-  }
+  Loaded loaded;
+  if (!image.load(r.input, o, &sized, &loaded, error)) return false;
+  if (r.flip) flip_rows(&sized);
+  *damage = loaded.damage;
+  const Rect& t = layout->fit.target;
   out->width = layout->file.width;
   out->height = layout->file.height;
   out->rgb.assign((size_t)out->width * out->height * 3, 0);
@@ -262,9 +278,13 @@ PrepareResult prepare_command(const std::vector<std::string>& args,
   if (!image) return failed(error, "prepare needs the image module: " + why);
   Layout layout;
   Picture pixels;
-  if (!fitted(*image, r, &layout, &pixels, error) ||
+  std::string damage;
+  if (!fitted(*image, r, &layout, &pixels, &damage, error) ||
       !write_checked(r, pixels, error))
     return PrepareResult::kFailed;
+  // What could be read of a damaged picture is written, and said once.
+  if (!damage.empty())
+    fprintf(stderr, "vgapc: %s %s\n", r.input.c_str(), damage.c_str());
   const Rect& t = layout.on_screen;
   std::string program = viewer_name(r.viewer);
   std::string lower = program;

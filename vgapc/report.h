@@ -46,7 +46,8 @@ struct ReportModule {
 // taken from `perceived`, the report module asked for the rest.
 bool write_report(Viewer viewer, const std::string& path,
                   const PerceivedPicture& perceived, const std::string& sheet,
-                  const std::string& json, std::string* error);
+                  const std::string& json, uint64_t max_pixels,
+                  std::string* error);
 
 }  // namespace vgapc
 

@@ -1,5 +1,6 @@
 // The report's side in vgapc itself: which picture, and where the program's
 // screen puts it. Little CMS and libimagequant come with the module.
+#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,14 +27,31 @@ Rect hueblend_region(int w, int h) {
 // Fits `path`, the picture that `viewer` read, onto the screen of the
 // perceived picture; fills everything of *in but the perceived picture and
 // the frames.
-bool fit_source(Viewer viewer, const std::string& path,
+bool fit_source(Viewer viewer, const std::string& path, uint64_t max_pixels,
                 int screen_width, int screen_height, ReportInput* in,
                 std::string* error) {
   const ImageModule* image = image_module(error);
   if (!image) return false;
-  const uint8_t black[3] = {0, 0, 0};
-  Picture file;
-  if (!image->load(path, black, &file, error)) return false;
+  LoadOptions o;
+  o.max_pixels = max_pixels;
+  // Only the part of the file that the screen shows is decoded.
+  o.choose = [&](int w, int h, Rect* part, int* tw, int* th) {
+    if (viewer == Viewer::kHueblend) {
+      in->region = hueblend_region(w, h);
+      *part = Rect{0, 0, std::min(w, 640), std::min(h, 400)};
+    } else {
+      // RLEVIEW maps any picture onto columns 0 to 318 and rows 0 to 198.
+      in->region = Rect{0, 0, 319, 199};
+    }
+    Rect& r = in->region;
+    *tw = r.width = std::min(r.width, screen_width);
+    *th = r.height = std::min(r.height, screen_height);
+  };
+  Picture fitted;
+  Loaded loaded;
+  if (!image->load(path, o, &fitted, &loaded, error)) return false;
+  if (!loaded.damage.empty())
+    fprintf(stderr, "vgapc: %s %s\n", path.c_str(), loaded.damage.c_str());
   // Named as the user would: from the current directory when inside it.
   in->source_path = path;
   char cwd[4096];
@@ -42,34 +60,9 @@ bool fit_source(Viewer viewer, const std::string& path,
     if (path.compare(0, here.size(), here) == 0)
       in->source_path = path.substr(here.size());
   }
-  in->file_width = file.width;
-  in->file_height = file.height;
-
-  Picture shown = file;  // the part of the file that the screen shows
-  if (viewer == Viewer::kHueblend) {
-    in->region = hueblend_region(file.width, file.height);
-    int cw = std::min(file.width, 640), ch = std::min(file.height, 400);
-    if (cw != file.width || ch != file.height) {
-      shown.width = cw;
-      shown.height = ch;
-      shown.rgb.resize((size_t)cw * ch * 3);
-      for (int y = 0; y < ch; y++)
-        std::copy_n(&file.rgb[(size_t)y * file.width * 3], (size_t)cw * 3,
-                    &shown.rgb[(size_t)y * cw * 3]);
-    }
-  } else {
-    // RLEVIEW maps any picture onto columns 0 to 318 and rows 0 to 198.
-    in->region = Rect{0, 0, 319, 199};
-  }
-  Rect& r = in->region;
-  r.width = std::min(r.width, screen_width);
-  r.height = std::min(r.height, screen_height);
-  if (r.width <= 0 || r.height <= 0) {
-    *error = path + " holds no pixels to compare";
-    return false;
-  }
-  Picture fitted;
-  if (!image->resize(shown, r.width, r.height, &fitted, error)) return false;
+  in->file_width = loaded.width;
+  in->file_height = loaded.height;
+  const Rect& r = in->region;
   in->source.width = screen_width;
   in->source.height = screen_height;
   in->source.rgb.assign((size_t)screen_width * screen_height * 3, 0);
@@ -83,7 +76,8 @@ bool fit_source(Viewer viewer, const std::string& path,
 
 bool write_report(Viewer viewer, const std::string& path,
                   const PerceivedPicture& perceived, const std::string& sheet,
-                  const std::string& json, std::string* error) {
+                  const std::string& json, uint64_t max_pixels,
+                  std::string* error) {
   ReportInput in;
   in.program = viewer_name(viewer);
   if (path.empty()) {
@@ -97,7 +91,7 @@ bool write_report(Viewer viewer, const std::string& path,
   }
   const ReportModule* report = load_module<ReportModule>("report", error);
   if (!report) return false;
-  if (!fit_source(viewer, path, in.perceived.width, in.perceived.height, &in,
+  if (!fit_source(viewer, path, max_pixels, in.perceived.width, in.perceived.height, &in,
                   error))
     return false;
   TgaForm form;

@@ -84,7 +84,16 @@ class ChafaPainter : public TerminalPainter {
   int cell_w_ = 10, cell_h_ = 20;
 };
 
+// libchafa's GLib messages (only checks of its arguments, logged without a
+// domain of their own) would land in the middle of the picture on the
+// terminal: they are dropped.
+void drop_message(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
 std::unique_ptr<TerminalPainter> open_painter(const TerminalTraits& t) {
+  static const bool quiet = (g_log_set_handler(
+                                 nullptr, G_LOG_LEVEL_MASK, drop_message,
+                                 nullptr), true);
+  (void)quiet;
   return std::unique_ptr<TerminalPainter>(new ChafaPainter(t));
 }
 

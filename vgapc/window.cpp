@@ -205,6 +205,10 @@ std::unique_ptr<Window> open_quietly(const WindowOptions& o,
   // vgapc paces itself and reads no game controllers; SDL should not catch
   // Ctrl-C either: the terminal's Ctrl-C stays the shell's way to stop it.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // What SDL logs is for its own developers; what vgapc needs of a failure
+  // it takes from SDL_GetError and says itself.
+  SDL_LogSetOutputFunction(
+      [](void*, int, SDL_LogPriority, const char*) {}, nullptr);
   const char* x = getenv("DISPLAY");
   const char* wl = getenv("WAYLAND_DISPLAY");
   if (!(x && *x) && !(wl && *wl)) {

@@ -3,8 +3,9 @@
 
     make_seeds.py DIR
 
-makes DIR/hueblend, DIR/rleview and DIR/platform.
+makes DIR/hueblend, DIR/rleview, DIR/platform and DIR/image.
 """
+import io
 import os
 import struct
 import sys
@@ -65,6 +66,42 @@ def rleview_seeds():
     }
 
 
+def image_seeds():
+    """Small pictures of the formats a person brings, written by Pillow and
+    ImageMagick's TGA as the image library reads it: each decoder and each
+    colour path of the image module (alpha, 16 bits, grey, palette, CMYK,
+    an orientation tag, a file that ends early)."""
+    from PIL import Image
+
+    rgb = Image.new("RGB", (24, 16))
+    rgb.putdata([(x * 10, y * 15, (x * y) & 0xFF) for y in range(16)
+                 for x in range(24)])
+
+    def saved(im, fmt, **kw):
+        out = io.BytesIO()
+        im.save(out, fmt, **kw)
+        return out.getvalue()
+
+    exif = Image.Exif()
+    exif[0x0112] = 6  # Orientation: turned a quarter clockwise
+    jpeg = saved(rgb, "JPEG", quality=80)
+    return {
+        "rgb.jpg": jpeg,
+        "cut.jpg": jpeg[:len(jpeg) - 60],
+        "progressive.jpg": saved(rgb, "JPEG", progressive=True),
+        "turned.jpg": saved(rgb, "JPEG", exif=exif.tobytes()),
+        "cmyk.jpg": saved(rgb.convert("CMYK"), "JPEG"),
+        "rgba.png": saved(rgb.convert("RGBA"), "PNG"),
+        "grey16.png": saved(rgb.convert("L").convert("I"), "PNG"),
+        "palette.gif": saved(rgb.convert("P"), "GIF"),
+        "rgb.tif": saved(rgb, "TIFF"),
+        "rgb.webp": saved(rgb, "WEBP", quality=50),
+        "rgb.bmp": saved(rgb, "BMP"),
+        "rgb.ppm": saved(rgb, "PPM"),
+        "rgb.tga": tga(2, 4, 3, 24, pixels(12, 24), descriptor=0x20),
+    }
+
+
 def call(n, ax=0, bx=0, cx=0, dx=0, si=0, di=0, ds=0, es=0):
     # op 10: INT n with the registers, carry and zero clear.
     return bytes([10, n]) + struct.pack("<8H", ax, bx, cx, dx, si, di, ds,
@@ -112,7 +149,8 @@ def main():
         sys.exit(__doc__)
     for target, seeds in (("hueblend", hueblend_seeds()),
                           ("rleview", rleview_seeds()),
-                          ("platform", platform_seeds())):
+                          ("platform", platform_seeds()),
+                          ("image", image_seeds())):
         d = os.path.join(sys.argv[1], target)
         os.makedirs(d, exist_ok=True)
         for name, data in seeds.items():
