@@ -14,10 +14,6 @@
 
 namespace vgapc {
 
-// The most pixels a picture may have to be decoded at all: a file of a few
-// bytes can claim a size that would take all the memory there is.
-constexpr uint64_t kDefaultMaxPixels = 100000000;
-
 // The size a picture is to be brought to, chosen from its own size
 // (orientation applied) before any of its pixels is decoded: the part of
 // it that is kept, and the size that part is resampled to.

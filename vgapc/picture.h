@@ -16,6 +16,10 @@ struct Picture {
   std::vector<uint8_t> rgb;
 };
 
+// The most pixels a picture may have to be decoded at all: a file of a few
+// bytes can claim a size that would take all the memory there is.
+constexpr uint64_t kDefaultMaxPixels = 100000000;
+
 }  // namespace vgapc
 
 #endif

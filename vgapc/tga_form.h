@@ -64,7 +64,7 @@ class TgaPictureCheck {
 
   // Sides and pixels that prepare's image library reads at most.
   static constexpr unsigned kMaxSide = 16384;
-  static constexpr uint64_t kMaxPixels = 100000000;
+  static constexpr uint64_t kMaxPixels = kDefaultMaxPixels;
 
  private:
   void judge_header();
