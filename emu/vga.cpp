@@ -167,7 +167,8 @@ struct Vga::Impl {
             frames_begun, line);
         // No row of this frame ahead reads them: line 0 of the next frame.
         uint32_t at = first == vga::Scanout::kNoLine ? g.vtotal : first;
-        watched_due = beam.line_end_after(at - line);
+        if (first != vga::Scanout::kAnyLine)
+          watched_due = beam.line_end_after(at - line);
       }
       if (first != vga::Scanout::kAnyLine) owner.plain_due_ = watched_due;
       return;

@@ -1,8 +1,9 @@
 // Frames whose pixels are made on demand or never: the same frames, and
 // the same pixels when made, as frames made line by line, however memory,
 // the DAC and the registers change around them; the last two graphics
-// frames kept for the perceived picture; and the block cycles of the BIOS
-// against the byte cycles they stand for.
+// frames kept for the perceived picture; the bookkeeping of rows put off,
+// bounded per frame; and the block cycles of the BIOS against the byte
+// cycles they stand for.
 #include "tests/unit/vga_fixture.h"
 #include "vgapc/perceived.h"
 
