@@ -14,6 +14,7 @@
 #include "emu/vga_scanout.h"
 #include "emu/vga_seq.h"
 #include "emu/vga_timing.h"
+#include "emu/vga_watched.h"
 
 namespace emu {
 
@@ -69,12 +70,8 @@ struct Vga::Impl {
   uint16_t latched_start = 0;  // the start address of the frame being shown
   uint16_t frame_start = 0;      // the open frame's start address
   uint64_t frame_setup = 0;      // setup_content when it began
-  // Behind owner.watched_; the blocks in it while rows are made, in the
-  // order added.
-  uint8_t watched[vga::Scanout::kBlocks];
-  static constexpr int kWatchedMax = 16;
-  uint16_t watched_list[kWatchedMax];
-  int watched_count = 0;
+  vga::WatchedBlocks watched;  // behind owner.watched_
+  Time watched_due = 0;        // the end of the line that it last found
   uint64_t frames_begun = 0;
   uint64_t frames_finished = 0;
   Time& clock;                 // the latest time seen
@@ -102,8 +99,7 @@ struct Vga::Impl {
     note_line_due();
     map_window();
     o.planes_ = mem.plane[0];
-    memset(watched, 0, sizeof watched);
-    o.watched_ = watched;
+    o.watched_ = watched.marks();
     o.owed_blocks_ = scanout.owed_blocks();
     static_assert(kOwedBlockShift == vga::Scanout::kOwedBlockShift, "");
     note_write_path();
@@ -163,36 +159,22 @@ struct Vga::Impl {
     const vga::ScanSetup& s = scan_setup();
     if (scanout.frame_open() && frame_setup == setup_content) {
       if (!s.graphics) return;
-      auto lines = scanout.row_lines(frame_start, std::min(g.vde, g.vtotal),
-                                     setup_content, s);
-      uint32_t first = vga::Scanout::kNoLine;
-      for (int i = 0; i < watched_count; i++) {
-        const uint16_t* l = lines[watched_list[i]];
-        if (l[0] == vga::Scanout::kAnyLine) return;
-        for (int k = 0; k < 2; k++)
-          if (l[k] >= line && l[k] < first) first = l[k];
+      uint16_t first;
+      if (!watched.kept(frames_begun, line, &first)) {
+        first = watched.first_line(
+            scanout.row_lines(frame_start, std::min(g.vde, g.vtotal),
+                              setup_content, s),
+            frames_begun, line);
+        // No row of this frame ahead reads them: line 0 of the next frame.
+        uint32_t at = first == vga::Scanout::kNoLine ? g.vtotal : first;
+        if (first != vga::Scanout::kAnyLine)
+          watched_due = beam.line_end_after(at - line);
       }
-      if (first != vga::Scanout::kNoLine) {
-        owner.plain_due_ = beam.line_end_after(first - line);
-        return;
-      }
-    } else if (scanout.frame_open()) {
+      if (first != vga::Scanout::kAnyLine) owner.plain_due_ = watched_due;
       return;
     }
-    // No row of this frame ahead reads them: line 0 of the next frame.
-    owner.plain_due_ = beam.line_end_after(g.vtotal - line);
-  }
-
-  void watch(uint32_t block) {
-    if (watched[block]) return;
-    if (watched_count == kWatchedMax) {
-      // Writes have moved on: watch afresh.
-      for (int i = 0; i < watched_count; i++)
-        watched[watched_list[i]] = 0;
-      watched_count = 0;
-    }
-    watched_list[watched_count++] = (uint16_t)block;
-    watched[block] = 1;
+    if (!scanout.frame_open())  // line 0 of the next frame
+      owner.plain_due_ = beam.line_end_after(g.vtotal - line);
   }
 
   // The start of the next line at which begin_line may hand a frame to the
@@ -445,9 +427,9 @@ void Vga::write(uint32_t linear, uint8_t value, Time now) {
   uint32_t a = linear - window_base_;
   if (plain_write_ && !reference_) {
     // What write_plain leaves here: the beam run up to now, and the block
-    // watched, so that the writes that follow it go inline again.
-    v.watch((a & 0xFFFF) >> kOwedBlockShift);
-    v.note_plain_due();
+    // watched, so that the writes that follow it go inline again. Running
+    // the beam worked out the due time of the blocks watched already.
+    if (v.watched.watch((a & 0xFFFF) >> kOwedBlockShift)) v.note_plain_due();
   }
   if (reference_)
     v.scanout.settle(v.setup, v.mem);
@@ -552,6 +534,8 @@ const Frame* Vga::recent_graphics_frame(int back) {
   Impl& v = *impl_;
   return v.scanout.recent(back, v.setup, v.mem);
 }
+
+uint64_t Vga::owed_steps() const { return impl_->scanout.owed_steps(); }
 
 const uint8_t* Vga::plane(int i) const { return impl_->mem.plane[i & 3]; }
 uint8_t Vga::misc_output() const { return impl_->misc_output; }

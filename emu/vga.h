@@ -138,6 +138,9 @@ class Vga {
   // up to the next graphics frame; the two are the same object when a frame
   // repeated the one before it. Costs no virtual time.
   const Frame* recent_graphics_frame(int back);
+  // The bookkeeping steps of rows put off so far, for the test of their
+  // bound: each frame costs a number that depends on the frame alone.
+  uint64_t owed_steps() const;
 
   // Views for the BIOS, the text mirror and tests; none of them costs time or
   // has a side effect.

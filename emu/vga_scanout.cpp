@@ -183,6 +183,7 @@ void Scanout::line_scanned(uint32_t line, uint64_t generation,
         if (o.rows.empty()) memcpy(o.dac, dac.packed, sizeof o.dac);
         o.rows.push_back(OwedRow{row, row_start_, line_in_row_,
                                  (uint32_t)o.changes.size(), 1, 0, false});
+        owed_steps_++;
         owing_ = true;
         cover_row(&o.rows.back(), s);
         const OwedRow& r = o.rows.back();
@@ -209,6 +210,7 @@ void Scanout::make_owed(int slot, const ScanSetup& s,
   uint32_t color[256];
   memcpy(color, o.dac, sizeof color);
   size_t applied = 0;
+  owed_steps_ += o.rows.size();
   for (const OwedRow& r : o.rows) {
     if (r.done) continue;
     for (; applied < r.changes; applied++)
@@ -220,6 +222,7 @@ void Scanout::make_owed(int slot, const ScanSetup& s,
 
 void Scanout::drop_owed(int slot) {
   Owed& o = owed_[slot];
+  owed_steps_ += o.rows.size();
   for (const OwedRow& r : o.rows)
     if (!r.done) uncover_row(r);
   o.rows.clear();
@@ -249,6 +252,7 @@ void Scanout::settle_offset(uint32_t offset, const ScanSetup& s,
     }
     for (auto it = first; it != o.rows.end(); ++it) {
       OwedRow& r = *it;
+      owed_steps_++;
       if (o.ascending && r.lo > offset) break;
       if (r.done || offset < r.lo || offset > r.hi) continue;
       if (keep) {
@@ -256,6 +260,7 @@ void Scanout::settle_offset(uint32_t offset, const ScanSetup& s,
         memcpy(color, o.dac, sizeof color);
         for (uint32_t c = 0; c < r.changes; c++)
           color[o.changes[c].index] = o.changes[c].packed;
+        owed_steps_ += r.changes;
         render_row(i, r.row, r.row_start, r.line_in_row, s, mem, color);
       }
       uncover_row(r);
@@ -267,23 +272,30 @@ void Scanout::settle_offset(uint32_t offset, const ScanSetup& s,
 bool Scanout::row_span(uint16_t row_start, const ScanSetup& s, uint32_t* lo,
                        uint32_t* hi) {
   // The counter runs from row_start to `last` along the row; each address
-  // mode spreads it over the planes as render_row does. Where the bits of
-  // the row scan counter come in or the counter wraps, any offset may be
-  // read.
+  // mode spreads it over the planes as render_row does, in order while the
+  // counter's bits from the one that comes back at the bottom upwards stay
+  // the same (word mode's second field at 8000h keeps bit 15). Where the
+  // bits of the row scan counter come in or the counter wraps, any offset
+  // may be read.
   uint32_t last = row_start + (s.chars ? (s.chars - 1) >> s.count_shift : 0);
   *lo = 0;
   *hi = 0xFFFF;
   if (!s.graphics || s.black) return false;  // such a row reads no memory
-  if (s.row_scan_ma13 || s.row_scan_ma14) {
+  if (s.row_scan_ma13 || s.row_scan_ma14 || last > 0xFFFF) {
     // every offset
   } else if (s.address_mode == AddressMode::kByte) {
-    if (last <= 0xFFFF) *lo = row_start, *hi = last;
+    *lo = row_start, *hi = last;
   } else if (s.address_mode == AddressMode::kWord) {
-    // Below the wrap bit (13 or 15) its copy in bit 0 is 0.
-    uint32_t wrap = s.address_wrap ? 0x8000 : 0x2000;
-    if (last < wrap) *lo = 2u * row_start, *hi = 2 * last;
-  } else {
-    if (last < 0x4000) *lo = 4u * row_start, *hi = 4 * last;
+    int wrap = s.address_wrap ? 15 : 13;
+    if ((uint32_t)row_start >> wrap == last >> wrap) {
+      uint32_t bit0 = (uint32_t)row_start >> wrap & 1;
+      *lo = (2u * row_start & 0xFFFF) | bit0;
+      *hi = (2 * last & 0xFFFF) | bit0;
+    }
+  } else if ((uint32_t)row_start >> 14 == last >> 14) {
+    uint32_t low = (uint32_t)row_start >> 14;
+    *lo = (4u * row_start & 0xFFFF) | low;
+    *hi = (4 * last & 0xFFFF) | low;
   }
   return true;
 }
@@ -293,6 +305,7 @@ void Scanout::cover_row(OwedRow* r, const ScanSetup& s) {
   if (!row_span(r->row_start, s, &lo, &hi)) return;
   r->lo = lo;
   r->hi = hi;
+  owed_steps_ += (hi >> kOwedBlockShift) - (lo >> kOwedBlockShift) + 1;
   for (uint32_t b = lo >> kOwedBlockShift; b <= hi >> kOwedBlockShift; b++)
     owed_blocks_[b]++;
 }
@@ -341,6 +354,7 @@ const uint16_t (*Scanout::row_lines(uint16_t start, uint32_t vde,
 
 void Scanout::uncover_row(const OwedRow& r) {
   if (r.lo > r.hi) return;
+  owed_steps_ += (r.hi >> kOwedBlockShift) - (r.lo >> kOwedBlockShift) + 1;
   for (uint32_t b = r.lo >> kOwedBlockShift; b <= r.hi >> kOwedBlockShift; b++)
     owed_blocks_[b]--;
 }

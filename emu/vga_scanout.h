@@ -104,9 +104,15 @@ class Scanout {
 
   // DAC entry `index` now holds `packed`.
   void dac_changed(uint8_t index, uint32_t packed) {
-    if (!owed_[work_].rows.empty())
+    if (!owed_[work_].rows.empty()) {
       owed_[work_].changes.push_back(DacChange{index, packed});
+      owed_steps_++;
+    }
   }
+  // The bookkeeping of rows put off so far, in steps: a row or a DAC
+  // change recorded, a block of offsets counted or let go, a row looked
+  // at, made or forgotten. (For the test of its bound per frame.)
+  uint64_t owed_steps() const { return owed_steps_; }
   // Display memory or a register that shows is about to change: rows put
   // off get their pixels now, from the setup and memory they were scanned
   // with.
@@ -208,6 +214,7 @@ class Scanout {
                      const DisplayMemory& mem);
   uint64_t frame_generation_ = 0;
   uint64_t deliveries_ = 0;
+  uint64_t owed_steps_ = 0;
   int rows_done_ = 0;
 
   struct RowLines {

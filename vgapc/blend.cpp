@@ -23,21 +23,31 @@ uint8_t to_8bit(double c) {
 }  // namespace
 
 std::vector<uint8_t> frame_rgb8(const emu::Frame& f) {
+  // A table, for --frames takes every frame through here; plain pointers,
+  // since a store through a byte pointer could alias the vectors'.
+  uint8_t to8[64];
+  for (int v = 0; v < 64; v++) to8[v] = dac_to_8bit((uint8_t)v);
   std::vector<uint8_t> out(f.rgb.size());
-  for (size_t i = 0; i < out.size(); i++) out[i] = dac_to_8bit(f.rgb[i]);
+  const uint8_t* in = f.rgb.data();
+  uint8_t* o = out.data();
+  for (size_t i = 0, n = out.size(); i < n; i++) o[i] = to8[in[i] & 63];
   return out;
 }
 
 Blend::Blend(BlendKind kind) {
+  // Each value's light once, and each pair once: the mix is symmetric.
+  double light[64];
+  for (int a = 0; a < 64; a++)
+    light[a] = srgb_to_linear(dac_to_8bit((uint8_t)a) / 255.0);
   for (int a = 0; a < 64; a++) {
-    for (int b = 0; b < 64; b++) {
+    for (int b = a; b < 64; b++) {
       unsigned a8 = dac_to_8bit((uint8_t)a), b8 = dac_to_8bit((uint8_t)b);
-      if (kind == BlendKind::kMean) {
-        table_[a][b] = (uint8_t)((a8 + b8 + 1) / 2);
-      } else {
-        double l = (srgb_to_linear(a8 / 255.0) + srgb_to_linear(b8 / 255.0)) / 2;
-        table_[a][b] = to_8bit(linear_to_srgb(l));
-      }
+      uint8_t m;
+      if (kind == BlendKind::kMean)
+        m = (uint8_t)((a8 + b8 + 1) / 2);
+      else
+        m = to_8bit(linear_to_srgb((light[a] + light[b]) / 2));
+      table_[a][b] = table_[b][a] = m;
     }
   }
 }
@@ -46,7 +56,9 @@ std::vector<uint8_t> Blend::mix_frames(const emu::Frame& a,
                                        const emu::Frame& b) const {
   size_t n = a.rgb.size() < b.rgb.size() ? a.rgb.size() : b.rgb.size();
   std::vector<uint8_t> out(n);
-  for (size_t i = 0; i < n; i++) out[i] = mix(a.rgb[i], b.rgb[i]);
+  const uint8_t *pa = a.rgb.data(), *pb = b.rgb.data();
+  uint8_t* o = out.data();
+  for (size_t i = 0; i < n; i++) o[i] = mix(pa[i], pb[i]);
   return out;
 }
 

@@ -38,6 +38,13 @@ bool encode(FILE* f, int width, int height, const uint8_t* rgb,
     return false;
   }
   png_init_io(png, f);
+  // The screens' pixels alternate between two palette entries in a
+  // checkerboard, which defeats the row filters: unfiltered rows at the
+  // fastest compression make a perceived picture about as small as the
+  // default settings do, and a raw frame a third larger, in a fifth of the
+  // time.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, 1);
   png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

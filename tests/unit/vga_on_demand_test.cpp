@@ -1,8 +1,9 @@
 // Frames whose pixels are made on demand or never: the same frames, and
 // the same pixels when made, as frames made line by line, however memory,
 // the DAC and the registers change around them; the last two graphics
-// frames kept for the perceived picture; and the block cycles of the BIOS
-// against the byte cycles they stand for.
+// frames kept for the perceived picture; the bookkeeping of rows put off,
+// bounded per frame; and the block cycles of the BIOS against the byte
+// cycles they stand for.
 #include "tests/unit/vga_fixture.h"
 #include "vgapc/perceived.h"
 
@@ -132,13 +133,16 @@ TEST_F(OnDemandTest, FramesMatchThoseMadeLineByLine) {
     } else if (what < 68) {
       set_mode(*modes[next(3)]);
     } else if (what < 71) {
-      // Unchained, with rows of one or two scan lines.
+      // Unchained, with rows of one or two scan lines, in byte mode or in
+      // word mode with and without the address wrap (where a start of
+      // 8000h, or of 2000h and up, shows the odd offsets).
+      const uint8_t mode_control[] = {0xE3, 0xA3, 0x83};
       gc(0x05, 0x00);
       gc(0x06, 0x05);
       seq(0x04, 0x06);
       crtc(0x09, next(2) ? 0x40 : 0x41);
       crtc(0x14, 0x00);
-      crtc(0x17, 0xE3);
+      crtc(0x17, mode_control[next(3)]);
     } else if (what < 74) {
       seq(0x02, (uint8_t)(1u << next(4) | 1u << next(4)));
     } else if (what < 76) {
@@ -232,6 +236,41 @@ TEST_F(OnDemandTest, KeptFramesOutliveWritesThatChangeNothing) {
     wait(15 * emu::kMillisecond);
     expect_same_recent("page " + std::to_string(page));
   }
+}
+
+// The rows put off cost each frame what the rows read and what is done to
+// them, however many frames have passed since anyone asked for pixels: the
+// two word-mode fields at 0000h and 8000h, as HUEBLEND's fades show them,
+// with DAC changes and writes into the rows in the middle of every frame.
+class RowsPutOff : public VgaTest {};
+
+TEST_F(RowsPutOff, CostEachFrameTheSameHoweverLongNobodyAsks) {
+  vga.set_pixels(emu::Pixels::kOnDemand);
+  two_field_mode();
+  load_index_palette();
+  std::vector<uint64_t> steps;  // at the end of each frame
+  for (int n = 0; n < 300; n++) {
+    start_address(n % 2 ? 0x8000 : 0x0000);
+    run_to(t + 7 * emu::kMillisecond);
+    out(kDacWrite, (uint8_t)(n % 16));
+    for (int c = 0; c < 48; c++) out(kDacData, (uint8_t)(n + c));
+    for (int i = 0; i < 64; i++)
+      poke(0xA0000 + (uint32_t)(n * 997 + i * 1031) % 0x10000, (uint8_t)n);
+    next_frame();
+    steps.push_back(vga.owed_steps());
+  }
+  auto most = [&steps](int from, int to) {
+    uint64_t m = 0;
+    for (int n = from; n < to; n++) m = std::max(m, steps[n] - steps[n - 1]);
+    return m;
+  };
+  uint64_t early = most(4, 12), late = most(290, 300);
+  EXPECT_LE(late, early);
+  // Each of the 400 rows reads 160 offsets, ten blocks or eleven.
+  EXPECT_LT(early, 400u * 100);
+  // Asked for at last, the frames are there.
+  ASSERT_NE(vga.recent_graphics_frame(0), nullptr);
+  EXPECT_EQ(vga.recent_graphics_frame(0)->height, 400);
 }
 
 // The perceived picture from the VGA's own last two frames is the one made
