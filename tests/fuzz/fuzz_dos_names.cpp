@@ -20,6 +20,8 @@
 
 namespace {
 
+const uint8_t kEmpty[1] = {};
+
 const std::string& root() {
   static const std::string dir = [] {
     std::string r = fuzz::scratch_dir();
@@ -27,7 +29,7 @@ const std::string& root() {
       mkdir((r + d).c_str(), 0700);
     for (const char* f : {"/A.TGA", "/a.tga", "/Photo.Tga", "/Sub/PIC.TGA",
                           "/Sub/deeper/x", "/sub/pic.tga"})
-      fuzz::write_file(r + f, nullptr, 0);
+      fuzz::write_file(r + f, kEmpty, 0);
     return r;
   }();
   return dir;
@@ -79,7 +81,7 @@ void check_short_names(emu::Dos& dos, const std::vector<std::string>& names) {
     if (n.empty() || n == "." || n == "..") n = "x" + n;
     if (n.size() > 200) n.resize(200);
     std::string path = root() + "/given/" + n;
-    fuzz::write_file(path, nullptr, 0);
+    fuzz::write_file(path, kEmpty, 0);
     args.push_back(path);
   }
   std::vector<std::string> given = args;

@@ -5,6 +5,7 @@
 // line break; seconds and colours read back as they are written.
 #include <fcntl.h>
 #include <inttypes.h>
+#include <math.h>
 #include <unistd.h>
 
 #include "tests/fuzz/fuzz_input.h"
@@ -53,8 +54,8 @@ void check_options(const char* argv0, const std::vector<std::string>& words) {
   if (o.prepare &&
       std::vector<std::string>(words.begin() + 1, words.end()) != o.args)
     fuzz::broken("prepare's words are not passed on as they are");
-  if (o.time_limit == 0 || o.speed < 0)
-    fuzz::broken("a time limit of 0 or a speed below 0 was taken");
+  if (o.time_limit == 0 || !(o.speed >= 0) || std::isinf(o.speed))
+    fuzz::broken("a time limit of 0 or a speed of %g was taken", o.speed);
   if (!o.report_json.empty() && o.report.empty() && !o.help && !o.version)
     fuzz::broken("--report-json was taken without --report");
   check_tail(o.args);
