@@ -96,8 +96,7 @@ void check_short_names(emu::Dos& dos, const std::vector<std::string>& names) {
     }
     shortened++;
     const std::string& s = args[i];
-    if (!short_83(s))
-      fuzz::broken("the short name %s is not 8.3", s.c_str());
+    if (!short_83(s)) fuzz::broken("the short name %s is not 8.3", s.c_str());
     if (!seen.insert(s).second)
       fuzz::broken("the short name %s is given twice", s.c_str());
     char real[PATH_MAX];

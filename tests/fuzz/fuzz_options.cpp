@@ -24,7 +24,7 @@ void check_reason(const std::string& reason, const char* what) {
   fuzz::check_reason(reason, what);
 }
 
-const char* const kArgv0[] = {"vgapc", "/usr/bin/vgapc", "hueblend",
+const char* const kArgv0[] = {"vgapc",   "/usr/bin/vgapc", "hueblend",
                               "rleview", "build/colchart", "/x/RLEVIEW.COM"};
 
 void check_tail(const std::vector<std::string>& args) {

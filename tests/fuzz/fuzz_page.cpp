@@ -46,8 +46,7 @@ void check_command_line(const std::string& typed) {
                    tail.c_str());
     if (tail[i] != ' ') words += tail[i];
   }
-  if (words != kept || (!tail.empty() && tail[0] != ' ') ||
-      tail.size() > 126)
+  if (words != kept || (!tail.empty() && tail[0] != ' ') || tail.size() > 126)
     fuzz::broken("\"%s\" gives the tail \"%s\"", typed.c_str(), tail.c_str());
 }
 

@@ -27,19 +27,21 @@ void check_agree(vgapc::Viewer v, const uint8_t* data, size_t size) {
   // picture, so only those may stand in the check before a run instead.
   bool packets_only =
       v == vgapc::Viewer::kRleview && whole.problem == kPacketsEnd &&
-      (head.intended || head.problem.find("spreads them over") != std::string::npos);
+      (head.intended ||
+       head.problem.find("spreads them over") != std::string::npos);
   if (!packets_only)
-    fuzz::broken("%s: the check before a run says \"%s\", the whole file \"%s\"",
-                 vgapc::viewer_name(v),
-                 head.intended ? "intended" : head.problem.c_str(),
-                 whole.intended ? "intended" : whole.problem.c_str());
+    fuzz::broken(
+        "%s: the check before a run says \"%s\", the whole file \"%s\"",
+        vgapc::viewer_name(v),
+        head.intended ? "intended" : head.problem.c_str(),
+        whole.intended ? "intended" : whole.problem.c_str());
 }
 
 void check_pixels(vgapc::Viewer v, const uint8_t* data, size_t size) {
   vgapc::Picture p;
   bool read = vgapc::read_tga_pixels(v, data, size, &p);
-  bool readable = vgapc::check_tga_form(v, data, size).intended &&
-                  data[16] == 24;
+  bool readable =
+      vgapc::check_tga_form(v, data, size).intended && data[16] == 24;
   if (read != readable)
     fuzz::broken("%s: read_tga_pixels %s a file the form check calls %s",
                  vgapc::viewer_name(v), read ? "reads" : "refuses",
@@ -53,7 +55,8 @@ void check_pixels(vgapc::Viewer v, const uint8_t* data, size_t size) {
   // The first pixel in the file: HUEBLEND's top left, RLEVIEW's bottom left
   // after the first packet's byte.
   bool hueblend = v == vgapc::Viewer::kHueblend;
-  const uint8_t* first = &p.rgb[hueblend ? 0 : (size_t)(p.height - 1) * p.width * 3];
+  const uint8_t* first =
+      &p.rgb[hueblend ? 0 : (size_t)(p.height - 1) * p.width * 3];
   const uint8_t* bgr = data + (hueblend ? 18 : 19);
   if (first[0] != bgr[2] || first[1] != bgr[1] || first[2] != bgr[0])
     fuzz::broken("%s: the first pixel is not the file's first",

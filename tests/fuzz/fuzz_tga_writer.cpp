@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in{data, size};
   uint8_t how = in.u8();
   uint16_t w = in.u16(), h = in.u16();
-  vgapc::Viewer v = how & 1 ? vgapc::Viewer::kRleview : vgapc::Viewer::kHueblend;
+  vgapc::Viewer v =
+      how & 1 ? vgapc::Viewer::kRleview : vgapc::Viewer::kHueblend;
   vgapc::Picture p;
   // Mostly the smallest sizes, since each pixel costs.
   bool large = how & 8;
