@@ -13,9 +13,6 @@
 
 namespace {
 
-const char kPacketsEnd[] =
-    "it ends before its last pixel, so RLEVIEW stops with run-time error 100";
-
 void check_agree(vgapc::Viewer v, const uint8_t* data, size_t size) {
   vgapc::TgaForm whole = vgapc::check_tga_form(v, data, size);
   vgapc::TgaForm head = vgapc::check_tga_header(
@@ -24,11 +21,16 @@ void check_agree(vgapc::Viewer v, const uint8_t* data, size_t size) {
   if (!head.intended) fuzz::check_reason(head.problem, "check before a run");
   if (whole.intended == head.intended && whole.problem == head.problem) return;
   // RLEVIEW's packets are walked after every rule but the two of a small
-  // picture, so only those may stand in the check before a run instead.
-  bool packets_only =
-      v == vgapc::Viewer::kRleview && whole.problem == kPacketsEnd &&
-      (head.intended ||
-       head.problem.find("spreads them over") != std::string::npos);
+  // picture, so only those may stand in the check before a run instead;
+  // the whole file then says what its header alone says, with no packet.
+  bool packets_only = false;
+  if (v == vgapc::Viewer::kRleview && size >= 18 && !whole.intended) {
+    unsigned width = data[12] | data[13] << 8;
+    unsigned height = data[14] | data[15] << 8;
+    packets_only =
+        whole.problem == vgapc::check_tga_form(v, data, 18).problem &&
+        (head.intended || width < 319 || height < 199);
+  }
   if (!packets_only)
     fuzz::broken(
         "%s: the check before a run says \"%s\", the whole file \"%s\"",
