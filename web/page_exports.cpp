@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "vgapc/options.h"
 #include "vgapc/programs.h"
+#include "web/command_line.h"
 #include "web/font.h"
 #include "web/run.h"
 
@@ -42,19 +42,8 @@ EMSCRIPTEN_KEEPALIVE int web_run(const char* program, const char* args) {
     web_text((std::string("vgapc: unknown program: ") + program + "\n").c_str());
     return -1;
   }
-  std::vector<std::string> words;
-  for (const char* c = args; *c;) {
-    if (*c == ' ' || *c == '\t') {
-      c++;
-      continue;
-    }
-    const char* end = c;
-    while (*end && *end != ' ' && *end != '\t') end++;
-    words.emplace_back(c, end);
-    c = end;
-  }
   std::string tail, error;
-  if (!vgapc::build_command_tail(words, &tail, &error)) {
+  if (!web::page_command_tail(args, &tail, &error)) {
     web_text(("vgapc: " + error + "\n").c_str());
     return -1;
   }

@@ -10,22 +10,12 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_run.h"
 
 namespace {
 
-struct Stream {
-  const uint8_t* p;
-  size_t left;
-  uint8_t u8() {
-    if (!left) return 0;
-    left--;
-    return *p++;
-  }
-  uint16_t u16() { return (uint16_t)(u8() | u8() << 8); }
-};
-
-Stream in;
+fuzz::Input in;
 
 // Host objects handed to DOS, each allocated at its exact size so that a
 // transfer past its end is caught.
@@ -169,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)file_made;
-  in = Stream{data, size};
+  in = fuzz::Input{data, size};
   handler_next = 0;
   emu::Machine* m = &fuzz::machine();
   fuzz::power_on(*m);

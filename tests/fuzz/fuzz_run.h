@@ -10,48 +10,14 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
 #include "emu/machine.h"
+#include "tests/fuzz/fuzz_scratch.h"
 #include "vgapc/programs.h"
 
 namespace fuzz {
-
-// A directory of the fuzzer's own that stands for C:\ and is current, gone
-// again at exit. On tmpfs where there is one: every input is written there.
-inline std::string scratch;
-
-inline void remove_scratch() {
-  std::error_code ec;
-  std::filesystem::remove_all(scratch, ec);
-}
-
-inline const std::string& scratch_dir() {
-  static const std::string dir = [] {
-    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string t = std::string(base) + "/vgapc_fuzz_XXXXXX";
-    if (!mkdtemp(&t[0])) {
-      perror("mkdtemp");
-      abort();
-    }
-    scratch = t;
-    atexit(remove_scratch);
-    return t;
-  }();
-  return dir;
-}
-
-inline void write_file(const std::string& path, const uint8_t* data,
-                       size_t size) {
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f || fwrite(data, 1, size, f) != size || fclose(f) != 0) {
-    perror(path.c_str());
-    abort();
-  }
-}
 
 // The programs only ever read the picture file: it must be as it was.
 inline void check_unchanged(const std::string& path, const uint8_t* data,

@@ -3,7 +3,8 @@
 
     make_seeds.py DIR
 
-makes DIR/hueblend, DIR/rleview, DIR/platform and DIR/image.
+makes DIR/NAME for each target fuzz_NAME, from the function NAME_seeds
+here (a target without one starts from an empty corpus).
 """
 import io
 import os
@@ -144,17 +145,121 @@ def platform_seeds():
     }
 
 
+def words(*ws):
+    """Words between NULs, as the targets that take words read them."""
+    return b"\0".join(w.encode() if isinstance(w, str) else w for w in ws)
+
+
+def runs(n, depth):
+    """Run packets of 128 pixels (the last shorter) covering n pixels."""
+    out = b""
+    while n > 0:
+        count = min(128, n)
+        out += bytes([0x80 | (count - 1)]) + pixels(1, depth)
+        n -= count
+    return out
+
+
+def tga_form_seeds():
+    return {
+        "hueblend.tga": tga(2, 320, 2, 24, pixels(640, 24), descriptor=0x20),
+        "hueblend_bottom_first.tga": tga(2, 320, 1, 24, pixels(320, 24)),
+        "hueblend_short.tga": tga(2, 640, 2, 24, pixels(700, 24),
+                                  descriptor=0x20),
+        "rleview.tga": tga(10, 319, 199, 24, runs(319 * 199, 24)),
+        "rleview16.tga": tga(10, 320, 200, 16, runs(320 * 200, 16)),
+        "rleview_raw.tga": tga(10, 4, 2, 24, rle(8, 24)),
+        "rleview_cut.tga": tga(10, 319, 199, 24, runs(300 * 199, 24)),
+        "mapped.tga": tga(1, 2, 2, 8, bytes(4), color_map=pixels(4, 24)),
+        "png.tga": b"\x89PNG\r\n\x1a\n" + bytes(24),
+    }
+
+
+def tga_writer_seeds():
+    head = lambda how, w, h: struct.pack("<BHH", how, w, h)
+    return {
+        "hueblend.bin": head(0, 0, 3) + pixels(7, 24),
+        "hueblend640.bin": head(2, 0, 1) + pixels(5, 24),
+        "rleview.bin": head(1, 0, 0) + pixels(11, 24),
+        "rleview_runs.bin": head(5, 7, 3) + bytes([200, 1, 2, 3, 0, 9, 9, 9]),
+    }
+
+
+def options_seeds():
+    return {
+        "run.bin": b"\0" + words("--png", "out.png", "--blend=mean",
+                                  "hueblend", "PIC.TGA"),
+        "keys.bin": b"\0" + words("--keys", "Enter,@1.5:Esc,a\\,b",
+                                   "--time-limit=0.25", "--speed", "max",
+                                   "rleview"),
+        "link.bin": b"\2" + words("--headless", "--", "-x", "/y"),
+        "report.bin": b"\0" + words("--report", "s.png", "--report-json=f",
+                                     "--adapter", "ega", "colchart"),
+        "prepare.bin": b"\0" + words("prepare", "--fill", "--background",
+                                      "#336699", "rleview", "in.jpg",
+                                      "OUT.TGA"),
+        "values.bin": b"\0" + words("--time-limit", "18446744.073709551615",
+                                     "51,102,153", "fA0", "grey"),
+    }
+
+
+def psf1(height, glyphs, table=b""):
+    mode = (0x02 if table else 0) | (0x01 if len(glyphs) > 256 else 0)
+    return bytes([0x36, 0x04, mode, height]) + b"".join(glyphs) + table
+
+
+def psf2(height, glyphs, table=b""):
+    header = struct.pack("<8I", 0x864AB572, 0, 32, 1 if table else 0,
+                         len(glyphs), height, height, 8)
+    return header + b"".join(glyphs) + table
+
+
+def font_psf_seeds():
+    glyph = lambda g, h: bytes((g * 7 + r * 13) & 0xFF for r in range(h))
+    table1 = b"".join(struct.pack("<HH", 0x2500 + g if g else 0x41, 0xFFFF)
+                      for g in range(256))
+    table2 = b"".join("\u263a".encode() + b"\xfeA\xcc\x81\xff" if g == 1 else
+                      chr(0x41 + g % 26).encode() + b"\xff" for g in range(8))
+    return {
+        "psf1.psf": psf1(16, [glyph(g, 16) for g in range(256)]),
+        "psf1_table.psf": psf1(8, [glyph(g, 8) for g in range(256)], table1),
+        "psf2_table.psf": psf2(18, [glyph(g, 18) for g in range(8)], table2),
+    }
+
+
+def dos_names_seeds():
+    return {
+        "names.bin": b"\3" + words("my photo.tga", "a" * 90 + ".tga",
+                                    "r\xc3\xa9sum\xc3\xa9.jpeg",
+                                    "sub\\PIC.TGA", "..\\A.TGA",
+                                    "D:\\MYPHOT~1.TGA"),
+        "paths.bin": b"\x09" + words("x y", "C:\\Sub\\deeper\\X",
+                                      ".\\pic.tga", "\\photo.tga",
+                                      "Deeper\\..\\..\\sub\\PIC.tga"),
+        "same_stem.bin": b"\4" + words("long name.tga", "long name2.tga",
+                                        "long\tname.tga", ".hidden file"),
+    }
+
+
+def page_seeds():
+    return {
+        "keys.bin": b"\x30" + words("LOGO.TGA", "Enter", "a", "ArrowUp",
+                                     "\xc3\xa9", "Pause", "c"),
+        "line.bin": b"\0" + words("  PIC.TGA\t/x  y ", "F10", "Shift", " "),
+        "long.bin": b"\0" + words("A" * 130),
+    }
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
-    for target, seeds in (("hueblend", hueblend_seeds()),
-                          ("rleview", rleview_seeds()),
-                          ("platform", platform_seeds()),
-                          ("image", image_seeds())):
-        d = os.path.join(sys.argv[1], target)
+    for name, make in globals().items():
+        if not name.endswith("_seeds"):
+            continue
+        d = os.path.join(sys.argv[1], name[:-len("_seeds")])
         os.makedirs(d, exist_ok=True)
-        for name, data in seeds.items():
-            with open(os.path.join(d, name), "wb") as f:
+        for file, data in make().items():
+            with open(os.path.join(d, file), "wb") as f:
                 f.write(data)
 
 

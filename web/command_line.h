@@ -1,0 +1,19 @@
+// The page's command line: the words typed after the program's name, with
+// the name of the picture put into C:\ among them, as the command tail DOS
+// hands the program.
+#ifndef WEB_COMMAND_LINE_H
+#define WEB_COMMAND_LINE_H
+
+#include <string>
+
+namespace web {
+
+// The words of `typed` (separated by blanks and tabs) as vgapc builds the
+// tail of its arguments; false with a one-line reason when DOS cannot take
+// it.
+bool page_command_tail(const std::string& typed, std::string* tail,
+                       std::string* error);
+
+}  // namespace web
+
+#endif
