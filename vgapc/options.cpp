@@ -170,8 +170,11 @@ bool parse_options(int argc, char** argv, Options* o, std::string* error) {
         *error = "option --frames needs a directory";
         return false;
       }
-    } else if (name == "--report" || name == "--report-json") {
-      std::string* file = name == "--report" ? &o->report : &o->report_json;
+    } else if (name == "--report" || name == "--report-json" ||
+               name == "--report-source") {
+      std::string* file = name == "--report"        ? &o->report
+                          : name == "--report-json" ? &o->report_json
+                                                    : &o->report_source;
       if (!take_value(argc, argv, &i, name.c_str(), file, error))
         return false;
       if (file->empty()) {
@@ -227,6 +230,10 @@ bool parse_options(int argc, char** argv, Options* o, std::string* error) {
   }
   if (!o->report_json.empty() && o->report.empty()) {
     *error = "--report-json goes with --report";
+    return false;
+  }
+  if (!o->report_source.empty() && o->report.empty()) {
+    *error = "--report-source goes with --report";
     return false;
   }
   if (!link) {
@@ -305,6 +312,11 @@ std::string usage_text() {
       "                      with colour-difference figures (HUEBLEND and\n"
       "                      RLEVIEW)\n"
       "  --report-json FILE  the sheet's figures as one JSON object\n"
+      "  --report-source PICTURE\n"
+      "                      judge the screen against PICTURE (any format),\n"
+      "                      fitted as prepare fits it, instead of the file\n"
+      "                      the program read: a prepared file against the\n"
+      "                      photo it came from\n"
       "  --keys LIST         type these keys (see below) instead of pressing\n"
       "                      Enter by itself once the screen stands still\n"
       "  --time-limit SECS   stop after this much virtual time (default 3600)\n"
