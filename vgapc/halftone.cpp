@@ -166,6 +166,7 @@ void choose_nearest(HalftoneJob::Work* w) {
   const double* lin = tone::linear_of_8bit();
   size_t n = (size_t)w->width * w->height;
   for (size_t p = 0; p < n; p++) {
+    if (w->fixed[p]) continue;
     const uint8_t* s = &w->fitted.rgb[3 * p];
     uint32_t key = (uint32_t)s[0] << 16 | s[1] << 8 | s[2];
     auto it = known.find(key);
@@ -209,6 +210,7 @@ void diffuse(HalftoneJob::Work* w) {
       int x = rightwards ? i : W - 1 - i;
       int ahead = rightwards ? 1 : -1;
       size_t p = (size_t)y * W + x;
+      if (w->fixed[p]) continue;  // what is carried there is dropped
       for (int c = 0; c < 3; c++) {
         double lo = r.linear[c][0], top = r.linear[c][r.count[c] - 1];
         double v = w->target[3 * p + c] + here[(x + 1) * 3 + c];
@@ -257,6 +259,13 @@ bool HalftoneJob::step() {
     w.target.resize(n);
     for (size_t i = 0; i < n; i++) w.target[i] = lin[w.fitted.rgb[i]];
     w.choice.assign(n, 0);
+    const HalftoneOptions& o = w.options;
+    w.fixed.assign((size_t)w.width * w.height, 0);
+    if (o.width > 0)
+      for (int y = 0; y < w.height; y++)
+        for (int x = 0; x < w.width; x++)
+          w.fixed[(size_t)y * w.width + x] =
+              x < o.x || x >= o.x + o.width || y < o.y || y >= o.y + o.height;
     if (w.options.method == Halftone::kNearest)
       choose_nearest(&w);
     else if (w.options.method == Halftone::kDiffusion)

@@ -50,9 +50,13 @@ constexpr double kLeastDifference = 0.5;  // keeps the reweighting finite
 struct Component {
   double weight;  // of the plane's filters summing to 1
   double sd[2];   // pixels, x and y
+  std::vector<double> taps[2];  // sampled, where narrow enough to convolve
 };
 
+constexpr double kWidestTaps = 3;  // deviations beyond: running boxes
+
 int mirror(int i, int n) {
+  if (i >= 0 && i < n) return i;
   int period = 2 * n;
   i %= period;
   if (i < 0) i += period;
@@ -72,16 +76,17 @@ std::vector<double> sampled(double sd) {
 
 // Blurs `n` values (stride `step`) in place with a Gaussian: sampled when
 // narrow, three running boxes of the same variance when wide.
-void blur_line(double* v, int n, int step, double sd, std::vector<double>* pad) {
-  if (sd < 3) {
-    std::vector<double> k = sampled(sd);
+void blur_line(double* v, int n, int step, double sd,
+               const std::vector<double>& k, std::vector<double>* pad) {
+  if (!k.empty()) {
     int r = (int)k.size() / 2;
     pad->resize(n + 2 * r);
     for (int i = 0; i < n + 2 * r; i++) (*pad)[i] = v[(size_t)mirror(i - r, n) * step];
-    for (int i = 0; i < n; i++) {
-      double s = 0;
-      for (int j = 0; j <= 2 * r; j++) s += k[j] * (*pad)[i + j];
-      v[(size_t)i * step] = s;
+    for (int i = 0; i < n; i++) v[(size_t)i * step] = 0;
+    // Tap by tap, so that the inner loop runs along the line (SIMD).
+    for (int j = 0; j <= 2 * r; j++) {
+      const double kj = k[j], *from = pad->data() + j;
+      for (int i = 0; i < n; i++) v[(size_t)i * step] += kj * from[i];
     }
     return;
   }
@@ -114,6 +119,50 @@ void invert3(const double m[3][3], double inv[3][3]) {
     }
 }
 
+// Blurs columns x0..x1-1 of a W x H plane along y, from `in` to `out`
+// (which may not be `in`), row by row so that the inner loops run along
+// the rows (SIMD) and through memory in order.
+void blur_columns(const double* in, double* out, int W, int H, int x0,
+                  int x1, double sd, const std::vector<double>& k) {
+  const int n = x1 - x0;
+  if (!k.empty()) {
+    int r = (int)k.size() / 2;
+    for (int y = 0; y < H; y++) {
+      double* o = out + (size_t)y * W + x0;
+      for (int x = 0; x < n; x++) o[x] = 0;
+      for (int j = -r; j <= r; j++) {
+        const double kj = k[j + r];
+        const double* from = in + (size_t)mirror(y + j, H) * W + x0;
+        for (int x = 0; x < n; x++) o[x] += kj * from[x];
+      }
+    }
+    return;
+  }
+  int w = (int)(sqrt(4 * sd * sd + 1) + 0.5) | 1, h = w / 2;
+  std::vector<double> a((size_t)n * H), b((size_t)n * H), sum(n);
+  for (int y = 0; y < H; y++)
+    memcpy(&a[(size_t)y * n], in + (size_t)y * W + x0, n * sizeof(double));
+  for (int pass = 0; pass < 3; pass++) {
+    std::fill(sum.begin(), sum.end(), 0.0);
+    for (int j = -h; j <= h; j++) {
+      const double* row = &a[(size_t)mirror(j, H) * n];
+      for (int x = 0; x < n; x++) sum[x] += row[x];
+    }
+    for (int y = 0; y < H; y++) {
+      double* o = &b[(size_t)y * n];
+      const double* enter = &a[(size_t)mirror(y + h + 1, H) * n];
+      const double* leave = &a[(size_t)mirror(y - h, H) * n];
+      for (int x = 0; x < n; x++) {
+        o[x] = sum[x] / w;
+        sum[x] += enter[x] - leave[x];
+      }
+    }
+    a.swap(b);
+  }
+  for (int y = 0; y < H; y++)
+    memcpy(out + (size_t)y * W + x0, &a[(size_t)y * n], n * sizeof(double));
+}
+
 }  // namespace
 
 struct EyeSearch::State {
@@ -134,6 +183,11 @@ struct EyeSearch::State {
   double model = 0;
   int moved_in_round = 0;
   int retries = 0;
+  // Pixels the next round visits: near the last round's moves, since the
+  // gradient changes little elsewhere. All of them when a kind of move
+  // begins.
+  std::vector<uint8_t> active, changed;
+  void next_active(bool all);
 
   void blur(std::vector<double>* plane, int c, std::vector<double>* out);
   void opponent_of(const double rgb[3], double o[3]) const {
@@ -166,6 +220,7 @@ struct EyeSearch::State {
   // Moves pixel p to ramp indices k, keeping its error.
   void set_choice(size_t p, const int k[3]) {
     for (int c = 0; c < 3; c++) w->choice[3 * p + c] = (uint8_t)k[c];
+    changed[p] = 1;
     double o[3];
     screen_opp(p, o);
     for (int c = 0; c < 3; c++) error[c][p] = o[c] - source_opp[c][p];
@@ -181,13 +236,13 @@ void EyeSearch::State::blur(std::vector<double>* plane, int c,
     std::vector<double> t = in;
     w->pool->rows(H, [&](int y0, int y1) {
       std::vector<double> pad;
-      for (int y = y0; y < y1; y++) blur_line(&t[(size_t)y * W], W, 1, g.sd[0], &pad);
+      for (int y = y0; y < y1; y++) blur_line(&t[(size_t)y * W], W, 1, g.sd[0], g.taps[0], &pad);
     });
+    std::vector<double> u(N);
     w->pool->rows(W, [&](int x0, int x1) {
-      std::vector<double> pad;
-      for (int x = x0; x < x1; x++) blur_line(&t[x], H, W, g.sd[1], &pad);
+      blur_columns(t.data(), u.data(), W, H, x0, x1, g.sd[1], g.taps[1]);
     });
-    for (size_t p = 0; p < N; p++) o[p] += g.weight * t[p];
+    for (size_t p = 0; p < N; p++) o[p] += g.weight * u[p];
   }
 }
 
@@ -287,6 +342,7 @@ void EyeSearch::State::diffuse_colour() {
     for (int i = 0; i < W; i++) {
       int x = rightwards ? i : W - 1 - i, ahead = rightwards ? 1 : -1;
       size_t p = (size_t)y * W + x;
+      if (w->fixed[p]) continue;
       double due[3], rgb[3];
       for (int c = 0; c < 3; c++)
         due[c] = source_opp[c][p] + here[(x + 1) * 3 + c];
@@ -331,6 +387,23 @@ void EyeSearch::State::diffuse_colour() {
   }
 }
 
+void EyeSearch::State::next_active(bool all) {
+  const int reach = 2;
+  if (all) {
+    active.assign(N, 1);
+  } else {
+    active.assign(N, 0);
+    for (int y = 0; y < H; y++)
+      for (int x = 0; x < W; x++) {
+        if (!changed[(size_t)y * W + x]) continue;
+        for (int v = std::max(0, y - reach); v <= std::min(H - 1, y + reach); v++)
+          memset(&active[(size_t)v * W + std::max(0, x - reach)], 1,
+                 std::min(W - 1, x + reach) - std::max(0, x - reach) + 1);
+      }
+  }
+  changed.assign(N, 0);
+}
+
 void EyeSearch::State::move_cost(size_t p, const double curve[3][3],
                                   double g[3], double q[3][3]) const {
   const double* m = &metric[6 * p];
@@ -366,6 +439,7 @@ int EyeSearch::State::search_quarter() {
       if ((y & 1) != qy) continue;
       for (int x = qx; x < W; x += 2) {
         size_t p = (size_t)y * W + x;
+        if (w->fixed[p] || !active[p]) continue;
         // The move's cost in linear RGB: 2 g.d + d'Qd.
         double g[3], q[3][3];
         move_cost(p, curve, g, q);
@@ -440,6 +514,7 @@ int EyeSearch::State::search_pairs(int group) {
       for (int x = across ? 2 * gx : gx; x < W; x += across ? 4 : 2) {
         if (across && x + 1 >= W) break;
         size_t p = (size_t)y * W + x, n = across ? p + 1 : p + W;
+        if (w->fixed[p] || w->fixed[n] || !(active[p] || active[n])) continue;
         double gp[3], qp[3][3], gn[3], qn[3][3];
         move_cost(p, curve, gp, qp);
         move_cost(n, curve, gn, qn);
@@ -552,8 +627,11 @@ EyeSearch::EyeSearch(HalftoneJob::Work* w) : s_(new State) {
     for (int i = 0; i < kFilterCount[c]; i++) {
       // exp(-x^2 / s^2) has the standard deviation s / sqrt(2).
       double sd = kFilters[c][i].spread / sqrt(2.0);
-      s.filters[c].push_back(Component{kFilters[c][i].weight / sum,
-                                       {sd * per_degree[0], sd * per_degree[1]}});
+      Component g{kFilters[c][i].weight / sum,
+                  {sd * per_degree[0], sd * per_degree[1]}, {}};
+      for (int axis = 0; axis < 2; axis++)
+        if (g.sd[axis] < kWidestTaps) g.taps[axis] = sampled(g.sd[axis]);
+      s.filters[c].push_back(g);
     }
   }
   // One pixel's move against itself, against the other pixels of its
@@ -612,6 +690,7 @@ EyeSearch::EyeSearch(HalftoneJob::Work* w) : s_(new State) {
   }
   for (int c = 0; c < 3; c++) s.blur(&s.source_opp[c], c, &s.source_blur[c]);
   s.metric.resize(6 * s.N);
+  s.changed.assign(s.N, 0);
   // The metric at the source itself for the start.
   for (int c = 0; c < 3; c++) s.blurred[c].assign(s.N, 0.0);
   s.relinearise();
@@ -620,6 +699,7 @@ EyeSearch::EyeSearch(HalftoneJob::Work* w) : s_(new State) {
   s.relinearise();
   s.gradient();
   s.model = s.total();
+  s.next_active(true);
 }
 
 EyeSearch::~EyeSearch() = default;
@@ -667,6 +747,7 @@ bool EyeSearch::step() {
     if (s.moved_in_round == 0) s.round = pairs ? last : kRounds;
     s.moved_in_round = 0;
     if (s.round < last) {
+      s.next_active(s.round == kRounds);
       s.relinearise();
       s.gradient();
       s.model = s.total();

@@ -53,6 +53,7 @@ struct HalftoneJob::Work {
   Ramps ramps;
   std::vector<double> target;   // linear light of the fitted picture
   std::vector<uint8_t> choice;  // per pixel and channel: index into the ramp
+  std::vector<uint8_t> fixed;   // per pixel: outside the picture, kept black
   Picture fitted;
   Picture file;
   int stage = 0;
