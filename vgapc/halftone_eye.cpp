@@ -45,6 +45,8 @@ constexpr int kRounds = 8;      // rounds of single moves, of four quarters
 constexpr int kPairRounds = 2;  // then rounds of pair moves, of eight groups
 constexpr double kVisibleFlicker = 0.1;
 constexpr double kLeastCaution = 1.0 / 64;
+// A round that moves fewer than one pixel in this many has settled.
+constexpr size_t kSettled = 1000;
 constexpr double kLeastDifference = 0.5;  // keeps the reweighting finite
 
 struct Component {
@@ -771,7 +773,8 @@ bool EyeSearch::step() {
     s.round++;
     // Single moves that have settled give way to pair moves; pair moves
     // that have settled end the search.
-    if (s.moved_in_round == 0) s.round = pairs ? last : kRounds;
+    if ((size_t)s.moved_in_round * kSettled < s.N)
+      s.round = pairs ? last : kRounds;
     s.moved_in_round = 0;
     if (s.round < last) {
       s.next_active(s.round == kRounds);
