@@ -106,6 +106,16 @@ void invert3(const double m[3][3], double inv[3][3]) {
     }
 }
 
+std::vector<double> sampled_gaussian(double sd) {
+  int radius = (int)(4 * sd + 0.5);
+  std::vector<double> k(2 * radius + 1);
+  double sum = 0;
+  for (int i = -radius; i <= radius; i++)
+    sum += k[i + radius] = exp(-0.5 * i * i / (sd * sd));
+  for (double& v : k) v /= sum;
+  return k;
+}
+
 int mirror(int i, int n) {
   if (i >= 0 && i < n) return i;
   int period = 2 * n;

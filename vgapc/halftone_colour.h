@@ -4,6 +4,8 @@
 #ifndef VGAPC_HALFTONE_COLOUR_H
 #define VGAPC_HALFTONE_COLOUR_H
 
+#include <vector>
+
 namespace vgapc {
 namespace tone {
 
@@ -19,6 +21,9 @@ double ciede2000(const double lab1[3], const double lab2[3]);
 const double* linear_of_8bit();
 
 void invert3(const double m[3][3], double inv[3][3]);
+// Sampled Gaussian of standard deviation `sd` pixels, to 4 deviations,
+// summing to 1.
+std::vector<double> sampled_gaussian(double sd);
 // Index i mirrored into 0..n-1, the edge pixel repeated (d c b a | a b c d),
 // as often as a kernel wider than the picture needs.
 int mirror(int i, int n);

@@ -12,7 +12,9 @@
 // gradient left by the last quarter; the curvature counts the lattice's
 // other pixels moving alike, and a quarter that raises the model's sum is
 // taken back and tried again more cautiously. The metric is worked out anew
-// every round at the midpoint of the blurred source and screen.
+// every round at the midpoint of the blurred source and screen, each
+// pixel's square divided by its last difference. Single moves end in
+// moves of neighbouring pairs.
 #include <math.h>
 #include <string.h>
 
@@ -61,17 +63,6 @@ constexpr double kWidestTaps = 3;  // deviations beyond: running boxes
 using tone::invert3;
 using tone::mirror;
 
-// A sampled Gaussian to four deviations, summing to 1.
-std::vector<double> sampled(double sd) {
-  int radius = std::max(1, (int)(4 * sd + 0.5));
-  std::vector<double> k(2 * radius + 1);
-  double sum = 0;
-  for (int i = -radius; i <= radius; i++)
-    sum += k[i + radius] = exp(-0.5 * i * i / (sd * sd));
-  for (double& v : k) v /= sum;
-  return k;
-}
-
 // Blurs `n` values (stride `step`) in place with a Gaussian: sampled when
 // narrow, three running boxes of the same variance when wide.
 void blur_line(double* v, int n, int step, double sd,
@@ -79,7 +70,8 @@ void blur_line(double* v, int n, int step, double sd,
   if (!k.empty()) {
     int r = (int)k.size() / 2;
     pad->resize(n + 2 * r);
-    for (int i = 0; i < n + 2 * r; i++) (*pad)[i] = v[(size_t)mirror(i - r, n) * step];
+    for (int i = 0; i < n + 2 * r; i++)
+      (*pad)[i] = v[(size_t)mirror(i - r, n) * step];
     for (int i = 0; i < n; i++) v[(size_t)i * step] = 0;
     // Tap by tap, so that the inner loop runs along the line (SIMD).
     for (int j = 0; j <= 2 * r; j++) {
@@ -223,7 +215,8 @@ void EyeSearch::State::blur(std::vector<double>* plane, int c,
     std::vector<double> t = in;
     w->pool->rows(H, [&](int y0, int y1) {
       std::vector<double> pad;
-      for (int y = y0; y < y1; y++) blur_line(&t[(size_t)y * W], W, 1, g.sd[0], g.taps[0], &pad);
+      for (int y = y0; y < y1; y++)
+        blur_line(&t[(size_t)y * W], W, 1, g.sd[0], g.taps[0], &pad);
     });
     std::vector<double> u(N);
     w->pool->rows(W, [&](int x0, int x1) {
@@ -277,7 +270,8 @@ void EyeSearch::State::relinearise() {
       for (int r = 0; r < 3; r++)
         for (int c = 0; c < 3; c++)
           for (int k = 0; k < 3; k++)
-            for (int l = 0; l < 3; l++) a[r][c] += d[r][k] * j[k][l] * back[l][c];
+            for (int l = 0; l < 3; l++)
+              a[r][c] += d[r][k] * j[k][l] * back[l][c];
       double m[3][3] = {};
       for (int r = 0; r < 3; r++)
         for (int c = 0; c < 3; c++)
@@ -348,7 +342,8 @@ void EyeSearch::State::diffuse_colour() {
       for (int a = lo[0]; a <= hi[0]; a++)
         for (int b = lo[1]; b <= hi[1]; b++)
           for (int c = lo[2]; c <= hi[2]; c++) {
-            double v[3] = {r.linear[0][a], r.linear[1][b], r.linear[2][c]}, o[3];
+            double v[3] = {r.linear[0][a], r.linear[1][b], r.linear[2][c]};
+            double o[3];
             opponent_of(v, o);
             double e[3] = {due[0] - o[0], due[1] - o[1], due[2] - o[2]};
             double cost = m[0] * e[0] * e[0] + m[3] * e[1] * e[1] +
@@ -383,7 +378,8 @@ void EyeSearch::State::next_active(bool all) {
     for (int y = 0; y < H; y++)
       for (int x = 0; x < W; x++) {
         if (!changed[(size_t)y * W + x]) continue;
-        for (int v = std::max(0, y - reach); v <= std::min(H - 1, y + reach); v++)
+        for (int v = std::max(0, y - reach); v <= std::min(H - 1, y + reach);
+             v++)
           memset(&active[(size_t)v * W + std::max(0, x - reach)], 1,
                  std::min(W - 1, x + reach) - std::max(0, x - reach) + 1);
       }
@@ -617,7 +613,8 @@ EyeSearch::EyeSearch(HalftoneJob::Work* w) : s_(new State) {
       Component g{kFilters[c][i].weight / sum,
                   {sd * per_degree[0], sd * per_degree[1]}, {}};
       for (int axis = 0; axis < 2; axis++)
-        if (g.sd[axis] < kWidestTaps) g.taps[axis] = sampled(g.sd[axis]);
+        if (g.sd[axis] < kWidestTaps)
+          g.taps[axis] = tone::sampled_gaussian(g.sd[axis]);
       s.filters[c].push_back(g);
     }
   }
@@ -632,7 +629,8 @@ EyeSearch::EyeSearch(HalftoneJob::Work* w) : s_(new State) {
         for (const Component& b : s.filters[k]) {
           double at[2], lat[2], next[2];
           for (int axis = 0; axis < 2; axis++) {
-            std::vector<double> ka = sampled(a.sd[axis]), kb = sampled(b.sd[axis]);
+            std::vector<double> ka = tone::sampled_gaussian(a.sd[axis]),
+                                kb = tone::sampled_gaussian(b.sd[axis]);
             int ra = (int)ka.size() / 2, rb = (int)kb.size() / 2;
             // (ka * kb)(t) for every shift t: the sum over the lattice of
             // even shifts, and the shift 0 alone.

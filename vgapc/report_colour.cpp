@@ -37,17 +37,6 @@ constexpr Gaussian kLuminance[] = {{0.921, 0.0283}, {0.105, 0.133},
 constexpr Gaussian kRedGreen[] = {{0.531, 0.0392}, {0.330, 0.494}};
 constexpr Gaussian kBlueYellow[] = {{0.488, 0.0536}, {0.371, 0.386}};
 
-// Sampled Gaussian of standard deviation `sd` pixels, to 4 deviations,
-// summing to 1.
-std::vector<double> kernel(double sd) {
-  int radius = (int)(4 * sd + 0.5);
-  std::vector<double> k(2 * radius + 1);
-  double sum = 0;
-  for (int i = -radius; i <= radius; i++)
-    sum += k[i + radius] = exp(-0.5 * i * i / (sd * sd));
-  for (double& v : k) v /= sum;
-  return k;
-}
 
 
 // One plane (w x h) convolved along one direction with `k`.
@@ -81,9 +70,10 @@ std::vector<double> blur(const std::vector<double>& plane, int w, int h,
   for (int i = 0; i < count; i++) {
     // exp(-x^2 / s^2) is a Gaussian of standard deviation s / sqrt(2).
     double sd = g[i].spread / sqrt(2.0);
-    std::vector<double> b =
-        convolve(plane, w, h, kernel(sd * v.samples_per_degree_x), true);
-    b = convolve(b, w, h, kernel(sd * v.samples_per_degree_y), false);
+    std::vector<double> b = convolve(
+        plane, w, h, tone::sampled_gaussian(sd * v.samples_per_degree_x), true);
+    b = convolve(b, w, h, tone::sampled_gaussian(sd * v.samples_per_degree_y),
+                 false);
     for (size_t p = 0; p < out.size(); p++) out[p] += g[i].weight / total * b[p];
   }
   return out;
