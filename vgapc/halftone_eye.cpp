@@ -12,8 +12,8 @@
 // gradient left by the last quarter; the curvature counts the lattice's
 // other pixels moving alike, and a quarter that raises the model's sum is
 // taken back and tried again more cautiously. The metric is worked out anew
-// every round at the midpoint of the blurred source and screen, each
-// pixel's square divided by its last difference. Single moves end in
+// every round at the midpoint of the blurred source and screen, a large
+// difference's square divided by it. Single moves end in
 // moves of neighbouring pairs.
 #include <math.h>
 #include <string.h>
@@ -49,7 +49,7 @@ constexpr double kVisibleFlicker = 0.1;
 constexpr double kLeastCaution = 1.0 / 64;
 // A round that moves fewer than one pixel in this many has settled.
 constexpr size_t kSettled = 1000;
-constexpr double kLeastDifference = 0.5;  // keeps the reweighting finite
+constexpr double kLeastDifference = 4;  // below it, plain squares
 
 struct Component {
   double weight;  // of the plane's filters summing to 1
@@ -276,13 +276,13 @@ void EyeSearch::State::relinearise() {
       for (int r = 0; r < 3; r++)
         for (int c = 0; c < 3; c++)
           for (int k = 0; k < 3; k++) m[r][c] += a[k][r] * a[k][c];
-      // The figure is a mean of differences, not of their squares: each
-      // pixel's square is divided by its difference of the last round, so
-      // that the sum stands for the mean (iteratively reweighted).
+      // The figure is a mean of differences, not of their squares: a
+      // pixel's square is divided by its difference of the last round where
+      // that is large, so that a few large ones do not outweigh the rest.
       double f[3] = {blurred[0][p], blurred[1][p], blurred[2][p]}, e2 = 0;
       for (int r = 0; r < 3; r++)
         for (int c = 0; c < 3; c++) e2 += f[r] * m[r][c] * f[c];
-      double scale = 1 / std::max(sqrt(e2), kLeastDifference);
+      double scale = kLeastDifference / std::max(sqrt(e2), kLeastDifference);
       for (int r = 0; r < 3; r++)
         for (int c = 0; c < 3; c++) m[r][c] *= scale;
       double* out = &metric[6 * p];
