@@ -213,8 +213,11 @@ bool parse_options(int argc, char** argv, Options* o, std::string* error) {
         *error = "option --frames needs a directory";
         return false;
       }
-    } else if (name == "--report" || name == "--report-json") {
-      std::string* file = name == "--report" ? &o->report : &o->report_json;
+    } else if (name == "--report" || name == "--report-json" ||
+               name == "--report-source") {
+      std::string* file = name == "--report"        ? &o->report
+                          : name == "--report-json" ? &o->report_json
+                                                    : &o->report_source;
       if (!take_value(argc, argv, &i, name.c_str(), file, error))
         return false;
       if (file->empty()) {
@@ -287,6 +290,10 @@ bool parse_options(int argc, char** argv, Options* o, std::string* error) {
     *error = "--report-json goes with --report";
     return false;
   }
+  if (!o->report_source.empty() && o->report.empty()) {
+    *error = "--report-source goes with --report";
+    return false;
+  }
   if (!link) {
     if (i >= argc) {
       *error = "no program given";
@@ -307,8 +314,9 @@ std::string usage_text() {
   for (const Program& p : programs()) names += std::string(" ") + p.name;
   return
       "Usage: vgapc [OPTIONS] PROGRAM [ARGUMENTS...]\n"
-      "  or:  vgapc prepare [--fill] [--flip] [--background COLOUR] [--force]\n"
-      "                     PROGRAM INPUT OUTPUT.TGA\n"
+      "  or:  vgapc prepare [--fill] [--flip] [--background COLOUR]\n"
+      "                     [--halftone METHOD] [--flicker WEIGHT]\n"
+      "                     [--max-pixels N] [--force] PROGRAM INPUT OUTPUT.TGA\n"
       "  or:  hueblend|rleview|colchart [OPTIONS] [--] [ARGUMENTS...]\n"
       "\n"
       "Runs one of the DOS programs built into vgapc on an emulated PC with a\n"
@@ -319,9 +327,10 @@ std::string usage_text() {
       "BMP, TGA, ...) into the TGA file that PROGRAM (hueblend or rleview)\n"
       "shows as intended: turned as its orientation tag says, fitted to the\n"
       "program's 4:3 screen with its proportions kept and centred on black,\n"
-      "resampled in linear light. hueblend gets 24-bit uncompressed, top row\n"
-      "first, 640 x 400 (320 columns or 200 rows for a smaller picture);\n"
-      "rleview 24-bit run-length, bottom row first, 319 x 199.\n"
+      "resampled in linear light, and halftoned to the colours the program's\n"
+      "pairs show. hueblend gets 24-bit uncompressed, top row first, 320 x 400\n"
+      "(with --halftone none 640 x 400, or 320 columns or 200 rows for a\n"
+      "smaller picture); rleview 24-bit run-length, bottom row first, 319 x 199.\n"
       "  --fill              fill the whole screen, cropping the picture\n"
       "  --background COLOUR\n"
       "                      under transparent parts of the picture (default\n"
@@ -334,6 +343,12 @@ std::string usage_text() {
       "                      (.png, .jpg, ...)\n"
       "  --max-pixels N      refuse a picture of more than N pixels (default\n"
       "                      100000000; 0 for no limit)\n"
+      "  --halftone METHOD   eye (default): searched against a model of the\n"
+      "                      eye's blur; diffusion: Floyd-Steinberg over the\n"
+      "                      pair colours; nearest: each pixel's nearest pair\n"
+      "                      colour; none: the program's own rounding\n"
+      "  --flicker WEIGHT    with eye, the cost of a visibly flickering pixel\n"
+      "                      (default 0): more trades colour for less flicker\n"
       "OUTPUT is never INPUT, a device or other special file, or read-only;\n"
       "a link is written through to its file.\n"
       "\n"
@@ -377,6 +392,11 @@ std::string usage_text() {
       "  --report-json FILE  the sheet's figures as one JSON object\n"
       "  --max-pixels N      the most pixels a picture the sheet shows may\n"
       "                      have (default 100000000; 0 for no limit)\n"
+      "  --report-source PICTURE\n"
+      "                      judge the screen against PICTURE (any format),\n"
+      "                      fitted as prepare fits it, instead of the file\n"
+      "                      the program read: a prepared file against the\n"
+      "                      photo it came from\n"
       "  --keys LIST         type these keys (see below) instead of pressing\n"
       "                      Enter by itself once the screen stands still\n"
       "  --time-limit SECS   stop after this much virtual time: any number of\n"

@@ -35,6 +35,7 @@ struct Options {
   std::string report;       // --report: the comparison sheet (PNG)
   std::string report_json;  // --report-json: its figures
   uint64_t max_pixels = kDefaultMaxPixels;  // --max-pixels: 0 for none
+  std::string report_source;  // --report-source: the picture to judge by
   bool keys_given = false;  // --keys: without it, Enter comes by itself
   std::string keys;
   BlendKind blend = BlendKind::kLinear;

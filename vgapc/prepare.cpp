@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "vgapc/fit.h"
+#include "vgapc/halftone_progress.h"
 #include "vgapc/image.h"
 #include "vgapc/output_file.h"
 #include "vgapc/shell_word.h"
@@ -30,6 +31,7 @@ struct Request {
   bool flip = false;   // --flip: the picture turned over, top to bottom
   bool force = false;  // --force: an output named as another format's
   uint64_t max_pixels = kDefaultMaxPixels;
+  HalftoneOptions halftone;
 };
 
 PrepareResult usage(std::string* error, const std::string& why) {
@@ -136,6 +138,27 @@ PrepareResult parse(const std::vector<std::string>& args, Request* r,
       if (!parse_max_pixels(v, &r->max_pixels))
         return usage(error, "--max-pixels takes a count of pixels, 0 for no "
                             "limit, not \"" + v + "\"");
+    } else if (a == "--halftone" || a == "--flicker" ||
+               a.rfind("--halftone=", 0) == 0 ||
+               a.rfind("--flicker=", 0) == 0) {
+      bool halftone = a[2] == 'h';
+      size_t eq = a.find('=');
+      std::string name = a.substr(0, eq), v;
+      if (eq != std::string::npos)
+        v = a.substr(eq + 1);
+      else if (i + 1 < args.size())
+        v = args[++i];
+      else
+        return usage(error, "option " + name + " needs a value");
+      char* end = nullptr;
+      double w = strtod(v.c_str(), &end);
+      if (halftone ? !parse_halftone(v, &r->halftone.method)
+                   : (v.empty() || *end || !(w >= 0 && w <= 1e6)))
+        return usage(error, halftone ? "--halftone takes eye, diffusion, "
+                                       "nearest or none, not \"" + v + "\""
+                                     : "--flicker takes a weight of 0 or "
+                                       "more, not \"" + v + "\"");
+      if (!halftone) r->halftone.flicker = w;
     } else {
       return usage(error, "unknown option " + a + " for prepare");
     }
@@ -179,7 +202,9 @@ bool fitted(const ImageModule& image, const Request& r, Layout* layout,
   memcpy(o.background, r.background, 3);
   o.max_pixels = r.max_pixels;
   o.choose = [&](int w, int h, Rect* part, int* tw, int* th) {
-    *layout = prepared_layout(r.viewer, w, h, r.mode);
+    *layout = r.halftone.method == Halftone::kNone
+                  ? prepared_layout(r.viewer, w, h, r.mode)
+                  : halftoned_layout(r.viewer, w, h, r.mode);
     *part = layout->fit.source;
     // Turned over, the part shown lies as far from the bottom as the
     // layout has it from the top; it is decoded there and turned after.
@@ -206,7 +231,9 @@ bool fitted(const ImageModule& image, const Request& r, Layout* layout,
 // so that a failure leaves any earlier file of that name as it was.
 bool write_checked(const Request& r, const Picture& pixels,
                    std::string* error) {
-  std::vector<uint8_t> bytes = tga_file(r.viewer, pixels);
+  std::vector<uint8_t> bytes =
+      tga_file(r.viewer, pixels,
+               std::string("halftoning ") + halftone_name(r.halftone.method));
   OutputFile out;
   if (!out.open(r.output, {r.input}, error)) return false;
   if (fwrite(bytes.data(), 1, bytes.size(), out.file()) != bytes.size()) {
@@ -279,9 +306,18 @@ PrepareResult prepare_command(const std::vector<std::string>& args,
   Layout layout;
   Picture pixels;
   std::string damage;
-  if (!fitted(*image, r, &layout, &pixels, &damage, error) ||
-      !write_checked(r, pixels, error))
+  if (!fitted(*image, r, &layout, &pixels, &damage, error))
     return PrepareResult::kFailed;
+  HalftoneOptions o = r.halftone;
+  o.threads = halftone_threads();
+  const Rect& area = layout.fit.target;
+  o.x = area.x;
+  o.y = area.y;
+  o.width = area.width;
+  o.height = area.height;
+  Picture file;
+  halftone_showing_progress(r.viewer, pixels, o, &file);
+  if (!write_checked(r, file, error)) return PrepareResult::kFailed;
   // What could be read of a damaged picture is written, and said once.
   if (!damage.empty())
     fprintf(stderr, "vgapc: %s %s\n", r.input.c_str(), damage.c_str());
@@ -290,10 +326,11 @@ PrepareResult prepare_command(const std::vector<std::string>& args,
   std::string lower = program;
   for (char& c : lower) c = (char)(c | 0x20);
   printf("%s: %d x %d for %s, the picture %d x %d at %d,%d of its %d x %d "
-         "screen; show it with: vgapc %s %s\n",
+         "screen, halftoning %s; show it with: vgapc %s %s\n",
          shell_word(r.output).c_str(), pixels.width, pixels.height,
          program.c_str(), t.width, t.height, t.x, t.y, layout.screen.width,
-         layout.screen.height, lower.c_str(), shell_word(r.output).c_str());
+         layout.screen.height, halftone_name(r.halftone.method),
+         lower.c_str(), shell_word(r.output).c_str());
   return PrepareResult::kDone;
 }
 

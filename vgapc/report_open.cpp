@@ -4,12 +4,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
+#include "vgapc/fit.h"
+#include "vgapc/halftone.h"
 #include "vgapc/image.h"
 #include "vgapc/module.h"
 #include "vgapc/perceived.h"
 #include "vgapc/report.h"
 #include "vgapc/tga_form.h"
+#include "vgapc/tga_writer.h"
 
 namespace vgapc {
 
@@ -24,10 +29,42 @@ Rect hueblend_region(int w, int h) {
   return r;
 }
 
+// `picture` fitted as prepare fits it for a file drawn one to one, placed
+// on the screen where the program shows that file: the source a prepared
+// file is judged against.
+bool fit_judged_by(Viewer viewer, const ImageModule& image,
+                   const std::string& picture, uint64_t max_pixels,
+                   ReportInput* in, std::string* error) {
+  LoadOptions o;
+  o.max_pixels = max_pixels;
+  Rect t;
+  o.choose = [&](int w, int h, Rect* part, int* tw, int* th) {
+    Layout l = halftoned_layout(viewer, w, h, FitMode::kLetterbox);
+    *part = l.fit.source;
+    t = l.fit.target;
+    *tw = t.width;
+    *th = t.height;
+  };
+  Picture sized;
+  Loaded loaded;
+  if (!image.load(picture, o, &sized, &loaded, error)) return false;
+  if (!loaded.damage.empty())
+    fprintf(stderr, "vgapc: %s %s\n", picture.c_str(), loaded.damage.c_str());
+  std::fill(in->source.rgb.begin(), in->source.rgb.end(), 0);
+  for (int y = 0; y < t.height && t.y + y < in->source.height; y++)
+    std::copy_n(&sized.rgb[(size_t)y * t.width * 3],
+                (size_t)std::min(t.width, in->source.width - t.x) * 3,
+                &in->source.rgb[((size_t)(t.y + y) * in->source.width + t.x) *
+                                3]);
+  in->judged_by = picture;
+  return true;
+}
+
 // Fits `path`, the picture that `viewer` read, onto the screen of the
 // perceived picture; fills everything of *in but the perceived picture and
 // the frames.
-bool fit_source(Viewer viewer, const std::string& path, uint64_t max_pixels,
+bool fit_source(Viewer viewer, const std::string& path,
+                const std::string& judged_by, uint64_t max_pixels,
                 int screen_width, int screen_height, ReportInput* in,
                 std::string* error) {
   const ImageModule* image = image_module(error);
@@ -69,12 +106,14 @@ bool fit_source(Viewer viewer, const std::string& path, uint64_t max_pixels,
   for (int y = 0; y < r.height; y++)
     std::copy_n(&fitted.rgb[(size_t)y * r.width * 3], (size_t)r.width * 3,
                 &in->source.rgb[((size_t)(r.y + y) * screen_width + r.x) * 3]);
-  return true;
+  return judged_by.empty() ||
+         fit_judged_by(viewer, *image, judged_by, max_pixels, in, error);
 }
 
 }  // namespace
 
 bool write_report(Viewer viewer, const std::string& path,
+                  const std::string& judged_by,
                   const PerceivedPicture& perceived, const std::string& sheet,
                   const std::string& json, uint64_t max_pixels,
                   std::string* error) {
@@ -91,9 +130,22 @@ bool write_report(Viewer viewer, const std::string& path,
   }
   const ReportModule* report = load_module<ReportModule>("report", error);
   if (!report) return false;
-  if (!fit_source(viewer, path, max_pixels, in.perceived.width, in.perceived.height, &in,
-                  error))
+  if (!fit_source(viewer, path, judged_by, max_pixels, in.perceived.width,
+                  in.perceived.height, &in, error))
     return false;
+  // What prepare wrote in the file about how it was made; a name it knows,
+  // or nothing.
+  {
+    std::ifstream f(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)),
+                               std::istreambuf_iterator<char>());
+    std::string note = prepared_note(bytes.data(), bytes.size());
+    Halftone h;
+    const std::string kWord = "halftoning ";
+    if (note.compare(0, kWord.size(), kWord) == 0 &&
+        parse_halftone(note.substr(kWord.size()), &h))
+      in.halftone = halftone_name(h);
+  }
   TgaForm form;
   std::string unread;  // a file that is no TGA at all is named elsewhere
   if (check_tga_file(viewer, path, &form, &unread) && !form.intended)

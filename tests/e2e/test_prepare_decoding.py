@@ -97,8 +97,10 @@ class Decoding(unittest.TestCase):
         return os.path.join(cls.tmp.name, name)
 
     def prepared(self, program, src, *options, damage=None):
+        # The decoding is what is judged here: the program's own rounding of
+        # the fitted picture, which follows its pixels one by one.
         out = self.path("%s_%s.tga" % (program, os.path.basename(src)))
-        r = run("prepare", *options, program, src, out)
+        r = run("prepare", "--halftone", "none", *options, program, src, out)
         self.assertEqual(r.returncode, 0, r.stderr)
         if damage is None:
             self.assertEqual(r.stderr, "")
@@ -178,7 +180,8 @@ class Decoding(unittest.TestCase):
                 with self.subTest(size=(w, h), program=program):
                     out = self.path("big_%s.tga" % program)
                     r, _, peak = measured("prepare", "--max-pixels", "0",
-                                          program, jpg, out)
+                                          "--halftone", "none", program, jpg,
+                                          out)
                     self.assertEqual(r.returncode, 0, r.stderr)
                     self.assertLess(peak, 150)
                     if w == sizes[0][0]:

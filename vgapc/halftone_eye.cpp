@@ -1,0 +1,782 @@
+// The search against the eye: levels moved, pixel by pixel, to lower a
+// model of S-CIELAB's difference between the screen and the source.
+//
+// The model: the error (screen minus source) in the opponent colour planes
+// of S-CIELAB, each plane blurred by its filters, and weighed at every
+// pixel by the CIELAB metric there (CIELAB's Jacobian at the blurred
+// colour, chroma and hue scaled as CIEDE2000's weights do), so that the
+// sum of squared, weighed, blurred errors stands for the figure. The
+// filters are linear, so a move at one pixel changes the sum through the
+// gradient (the weighed error blurred once more) and a curvature worked out
+// once. Pixels move a quarter at a time (a 2 x 2 lattice), each against the
+// gradient left by the last quarter; the curvature counts the lattice's
+// other pixels moving alike, and a quarter that raises the model's sum is
+// taken back and tried again more cautiously. The metric is worked out anew
+// every round at the midpoint of the blurred source and screen, a large
+// difference's square divided by it. Single moves end in
+// moves of neighbouring pairs.
+#include <math.h>
+#include <string.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "vgapc/halftone_colour.h"
+#include "vgapc/halftone_work.h"
+
+namespace vgapc {
+
+namespace {
+
+// Poirson and Wandell's opponent planes from XYZ (luminance, red-green,
+// blue-yellow), as the comparison sheet takes them.
+constexpr double kOpponent[3][3] = {
+    {0.279, 0.72, -0.107}, {-0.449, 0.29, 0.077}, {0.086, -0.59, 0.501}};
+
+struct Gaussian {
+  double weight, spread;  // exp(-(x^2 + y^2) / spread^2), spread in degrees
+};
+constexpr Gaussian kFilters[3][3] = {
+    {{0.921, 0.0283}, {0.105, 0.133}, {-0.108, 4.336}},
+    {{0.531, 0.0392}, {0.330, 0.494}, {0, 1}},
+    {{0.488, 0.0536}, {0.371, 0.386}, {0, 1}}};
+constexpr int kFilterCount[3] = {3, 2, 2};
+
+constexpr int kReach = 3;       // the farthest a level moves in the first round
+constexpr int kRounds = 8;      // rounds of single moves, of four quarters
+constexpr int kPairRounds = 2;  // then rounds of pair moves, of eight groups
+constexpr double kVisibleFlicker = 0.1;
+constexpr double kLeastCaution = 1.0 / 64;
+// A round that moves fewer than one pixel in this many has settled.
+constexpr size_t kSettled = 1000;
+constexpr double kLeastDifference = 4;  // below it, plain squares
+
+struct Component {
+  double weight;  // of the plane's filters summing to 1
+  double sd[2];   // pixels, x and y
+  std::vector<double> taps[2];  // sampled, where narrow enough to convolve
+};
+
+constexpr double kWidestTaps = 3;  // deviations beyond: running boxes
+
+
+using tone::invert3;
+using tone::mirror;
+
+// Blurs `n` values (stride `step`) in place with a Gaussian: sampled when
+// narrow, three running boxes of the same variance when wide.
+void blur_line(double* v, int n, int step, double sd,
+               const std::vector<double>& k, std::vector<double>* pad) {
+  if (!k.empty()) {
+    int r = (int)k.size() / 2;
+    pad->resize(n + 2 * r);
+    for (int i = 0; i < n + 2 * r; i++)
+      (*pad)[i] = v[(size_t)mirror(i - r, n) * step];
+    for (int i = 0; i < n; i++) v[(size_t)i * step] = 0;
+    // Tap by tap, so that the inner loop runs along the line (SIMD).
+    for (int j = 0; j <= 2 * r; j++) {
+      const double kj = k[j], *from = pad->data() + j;
+      for (int i = 0; i < n; i++) v[(size_t)i * step] += kj * from[i];
+    }
+    return;
+  }
+  int w = (int)(sqrt(4 * sd * sd + 1) + 0.5) | 1;
+  int h = w / 2;
+  std::vector<double> line(n);
+  for (int i = 0; i < n; i++) line[i] = v[(size_t)i * step];
+  for (int pass = 0; pass < 3; pass++) {
+    pad->resize(n + 2 * h + 1);
+    for (int i = 0; i < n + 2 * h; i++) (*pad)[i] = line[mirror(i - h, n)];
+    double s = 0;
+    for (int j = 0; j < w; j++) s += (*pad)[j];
+    for (int i = 0; i < n; i++) {
+      line[i] = s / w;
+      s += (*pad)[i + w] - (*pad)[i];
+    }
+  }
+  for (int i = 0; i < n; i++) v[(size_t)i * step] = line[i];
+}
+
+
+// Blurs columns x0..x1-1 of a W x H plane along y, from `in` to `out`
+// (which may not be `in`), row by row so that the inner loops run along
+// the rows (SIMD) and through memory in order.
+void blur_columns(const double* in, double* out, int W, int H, int x0,
+                  int x1, double sd, const std::vector<double>& k) {
+  const int n = x1 - x0;
+  if (!k.empty()) {
+    int r = (int)k.size() / 2;
+    for (int y = 0; y < H; y++) {
+      double* o = out + (size_t)y * W + x0;
+      for (int x = 0; x < n; x++) o[x] = 0;
+      for (int j = -r; j <= r; j++) {
+        const double kj = k[j + r];
+        const double* from = in + (size_t)mirror(y + j, H) * W + x0;
+        for (int x = 0; x < n; x++) o[x] += kj * from[x];
+      }
+    }
+    return;
+  }
+  int w = (int)(sqrt(4 * sd * sd + 1) + 0.5) | 1, h = w / 2;
+  std::vector<double> a((size_t)n * H), b((size_t)n * H), sum(n);
+  for (int y = 0; y < H; y++)
+    memcpy(&a[(size_t)y * n], in + (size_t)y * W + x0, n * sizeof(double));
+  for (int pass = 0; pass < 3; pass++) {
+    std::fill(sum.begin(), sum.end(), 0.0);
+    for (int j = -h; j <= h; j++) {
+      const double* row = &a[(size_t)mirror(j, H) * n];
+      for (int x = 0; x < n; x++) sum[x] += row[x];
+    }
+    for (int y = 0; y < H; y++) {
+      double* o = &b[(size_t)y * n];
+      const double* enter = &a[(size_t)mirror(y + h + 1, H) * n];
+      const double* leave = &a[(size_t)mirror(y - h, H) * n];
+      for (int x = 0; x < n; x++) {
+        o[x] = sum[x] / w;
+        sum[x] += enter[x] - leave[x];
+      }
+    }
+    a.swap(b);
+  }
+  for (int y = 0; y < H; y++)
+    memcpy(out + (size_t)y * W + x0, &a[(size_t)y * n], n * sizeof(double));
+}
+
+}  // namespace
+
+struct EyeSearch::State {
+  HalftoneJob::Work* w;
+  int W = 0, H = 0;
+  size_t N = 0;
+  double T[3][3];     // linear RGB to opponent
+  double back[3][3];  // opponent to XYZ
+  std::vector<Component> filters[3];
+  double inner[3][3];     // <K_j, K_k>, the curvature of one pixel's move
+  double lattice[3][3];   // the same with the quarter's other pixels
+  double beside[2][3][3];  // a move's blur against its right, lower neighbour's
+  double caution = 1;     // how much of the lattice is taken to move alike
+  std::vector<double> source_opp[3], error[3], blurred[3], grad[3];
+  std::vector<double> source_blur[3];
+  std::vector<double> metric;  // 6 a pixel: m00 m01 m02 m11 m12 m22
+  int round = 0, quarter = 0;
+  double model = 0;
+  int moved_in_round = 0;
+  int retries = 0;
+  // Pixels the next round visits: near the last round's moves, since the
+  // gradient changes little elsewhere. All of them when a kind of move
+  // begins.
+  std::vector<uint8_t> active, changed;
+  void next_active(bool all);
+
+  void blur(std::vector<double>* plane, int c, std::vector<double>* out);
+  void opponent_of(const double rgb[3], double o[3]) const {
+    for (int i = 0; i < 3; i++)
+      o[i] = T[i][0] * rgb[0] + T[i][1] * rgb[1] + T[i][2] * rgb[2];
+  }
+  void screen_opp(size_t p, double o[3]) const {
+    const Ramps& r = w->ramps;
+    const uint8_t* k = &w->choice[3 * p];
+    double rgb[3] = {r.linear[0][k[0]], r.linear[1][k[1]], r.linear[2][k[2]]};
+    opponent_of(rgb, o);
+  }
+  bool flickers(const uint8_t* k) const {
+    const Ramps& r = w->ramps;
+    return w->pairs->flicker[PairColours::index(r.level[0][k[0]],
+                                                r.level[1][k[1]],
+                                                r.level[2][k[2]])] >
+           kVisibleFlicker;
+  }
+  double total() const;
+  void diffuse_colour();
+  void relinearise();
+  void gradient();
+  // Sets g to the gradient and q to the curvature of moves at p, in linear
+  // RGB.
+  void move_cost(size_t p, const double curve[3][3], double g[3],
+                 double q[3][3]) const;
+  int search_quarter();
+  int search_pairs(int group);
+  // Moves pixel p to ramp indices k, keeping its error.
+  void set_choice(size_t p, const int k[3]) {
+    for (int c = 0; c < 3; c++) w->choice[3 * p + c] = (uint8_t)k[c];
+    changed[p] = 1;
+    double o[3];
+    screen_opp(p, o);
+    for (int c = 0; c < 3; c++) error[c][p] = o[c] - source_opp[c][p];
+  }
+};
+
+void EyeSearch::State::blur(std::vector<double>* plane, int c,
+                            std::vector<double>* out) {
+  out->assign(N, 0.0);
+  std::vector<double>& o = *out;
+  const std::vector<double>& in = *plane;
+  for (const Component& g : filters[c]) {
+    std::vector<double> t = in;
+    w->pool->rows(H, [&](int y0, int y1) {
+      std::vector<double> pad;
+      for (int y = y0; y < y1; y++)
+        blur_line(&t[(size_t)y * W], W, 1, g.sd[0], g.taps[0], &pad);
+    });
+    std::vector<double> u(N);
+    w->pool->rows(W, [&](int x0, int x1) {
+      blur_columns(t.data(), u.data(), W, H, x0, x1, g.sd[1], g.taps[1]);
+    });
+    for (size_t p = 0; p < N; p++) o[p] += g.weight * u[p];
+  }
+}
+
+double EyeSearch::State::total() const {
+  double q = 0;
+  for (size_t p = 0; p < N; p++) {
+    const double* m = &metric[6 * p];
+    double a = blurred[0][p], b = blurred[1][p], c = blurred[2][p];
+    q += m[0] * a * a + m[3] * b * b + m[5] * c * c +
+         2 * (m[1] * a * b + m[2] * a * c + m[4] * b * c);
+  }
+  if (w->options.flicker > 0)
+    for (size_t p = 0; p < N; p++)
+      if (flickers(&w->choice[3 * p])) q += w->options.flicker;
+  return q;
+}
+
+void EyeSearch::State::relinearise() {
+  w->pool->rows(H, [&](int y0, int y1) {
+    for (size_t p = (size_t)y0 * W; p < (size_t)y1 * W; p++) {
+      double o[3], xyz[3], lab[3];
+      for (int c = 0; c < 3; c++) o[c] = source_blur[c][p] + blurred[c][p] / 2;
+      for (int i = 0; i < 3; i++)
+        xyz[i] = back[i][0] * o[0] + back[i][1] * o[1] + back[i][2] * o[2];
+      tone::xyz_to_lab(xyz, lab);
+      // CIELAB's Jacobian by differences, then the chroma and hue weights.
+      double j[3][3];
+      const double h = 1e-4;
+      for (int i = 0; i < 3; i++) {
+        double x2[3] = {xyz[0], xyz[1], xyz[2]}, l2[3];
+        x2[i] += h;
+        tone::xyz_to_lab(x2, l2);
+        for (int r = 0; r < 3; r++) j[r][i] = (l2[r] - lab[r]) / h;
+      }
+      double chroma = hypot(lab[1], lab[2]);
+      double ca = chroma > 1e-6 ? lab[1] / chroma : 1,
+             cb = chroma > 1e-6 ? lab[2] / chroma : 0;
+      double l50 = (lab[0] - 50) * (lab[0] - 50);
+      double sl = 1 + 0.015 * l50 / sqrt(20 + l50);
+      double sc = 1 + 0.045 * chroma, sh = 1 + 0.015 * chroma;
+      // Rows: lightness, chroma, hue differences, as CIEDE2000 weighs them.
+      double d[3][3] = {{1 / sl, 0, 0}, {0, ca / sc, cb / sc},
+                        {0, -cb / sh, ca / sh}};
+      double a[3][3] = {};
+      for (int r = 0; r < 3; r++)
+        for (int c = 0; c < 3; c++)
+          for (int k = 0; k < 3; k++)
+            for (int l = 0; l < 3; l++)
+              a[r][c] += d[r][k] * j[k][l] * back[l][c];
+      double m[3][3] = {};
+      for (int r = 0; r < 3; r++)
+        for (int c = 0; c < 3; c++)
+          for (int k = 0; k < 3; k++) m[r][c] += a[k][r] * a[k][c];
+      // The figure is a mean of differences, not of their squares: a
+      // pixel's square is divided by its difference of the last round where
+      // that is large, so that a few large ones do not outweigh the rest.
+      double f[3] = {blurred[0][p], blurred[1][p], blurred[2][p]}, e2 = 0;
+      for (int r = 0; r < 3; r++)
+        for (int c = 0; c < 3; c++) e2 += f[r] * m[r][c] * f[c];
+      double scale = kLeastDifference / std::max(sqrt(e2), kLeastDifference);
+      for (int r = 0; r < 3; r++)
+        for (int c = 0; c < 3; c++) m[r][c] *= scale;
+      double* out = &metric[6 * p];
+      out[0] = m[0][0], out[1] = m[0][1], out[2] = m[0][2];
+      out[3] = m[1][1], out[4] = m[1][2], out[5] = m[2][2];
+    }
+  });
+}
+
+// The blurred error, its weighed form blurred again, and the model's sum.
+void EyeSearch::State::gradient() {
+  for (int c = 0; c < 3; c++) blur(&error[c], c, &blurred[c]);
+  std::vector<double> weighed[3];
+  for (int c = 0; c < 3; c++) weighed[c].resize(N);
+  for (size_t p = 0; p < N; p++) {
+    const double* m = &metric[6 * p];
+    double a = blurred[0][p], b = blurred[1][p], c = blurred[2][p];
+    weighed[0][p] = m[0] * a + m[1] * b + m[2] * c;
+    weighed[1][p] = m[1] * a + m[3] * b + m[4] * c;
+    weighed[2][p] = m[2] * a + m[4] * b + m[5] * c;
+  }
+  for (int c = 0; c < 3; c++) blur(&weighed[c], c, &grad[c]);
+}
+
+// The start: serpentine Floyd-Steinberg in the opponent planes, each pixel
+// the pair colour nearest its due by the metric at the source, with only
+// the colour planes' error carried on: each pixel keeps its own lightness
+// right, and the error left goes into colour, which the eye's wider
+// filters average.
+void EyeSearch::State::diffuse_colour() {
+  const Ramps& r = w->ramps;
+  double inv[3][3];
+  invert3(T, inv);
+  std::vector<double> here((size_t)(W + 2) * 3), below((size_t)(W + 2) * 3);
+  for (int y = 0; y < H; y++) {
+    bool rightwards = (y & 1) == 0;
+    std::fill(below.begin(), below.end(), 0.0);
+    for (int i = 0; i < W; i++) {
+      int x = rightwards ? i : W - 1 - i, ahead = rightwards ? 1 : -1;
+      size_t p = (size_t)y * W + x;
+      if (w->fixed[p]) continue;
+      double due[3], rgb[3];
+      for (int c = 0; c < 3; c++)
+        due[c] = source_opp[c][p] + here[(x + 1) * 3 + c];
+      for (int c = 0; c < 3; c++)
+        rgb[c] = inv[c][0] * due[0] + inv[c][1] * due[1] + inv[c][2] * due[2];
+      int lo[3], hi[3];
+      for (int c = 0; c < 3; c++) {
+        int f = 0;
+        while (f + 1 < r.count[c] && r.linear[c][f + 1] <= rgb[c]) f++;
+        lo[c] = std::max(0, f - 1);
+        hi[c] = std::min(r.count[c] - 1, f + 2);
+      }
+      const double* m = &metric[6 * p];
+      double best = 1e300, left[3] = {0, 0, 0};
+      int pick[3] = {0, 0, 0};
+      for (int a = lo[0]; a <= hi[0]; a++)
+        for (int b = lo[1]; b <= hi[1]; b++)
+          for (int c = lo[2]; c <= hi[2]; c++) {
+            double v[3] = {r.linear[0][a], r.linear[1][b], r.linear[2][c]};
+            double o[3];
+            opponent_of(v, o);
+            double e[3] = {due[0] - o[0], due[1] - o[1], due[2] - o[2]};
+            double cost = m[0] * e[0] * e[0] + m[3] * e[1] * e[1] +
+                          m[5] * e[2] * e[2] +
+                          2 * (m[1] * e[0] * e[1] + m[2] * e[0] * e[2] +
+                               m[4] * e[1] * e[2]);
+            if (cost < best) {
+              best = cost;
+              pick[0] = a, pick[1] = b, pick[2] = c;
+              memcpy(left, e, sizeof left);
+            }
+          }
+      set_choice(p, pick);
+      for (int c = 1; c < 3; c++) {
+        double e = left[c];
+        here[(x + 1 + ahead) * 3 + c] += e * 7 / 16;
+        below[(x + 1 - ahead) * 3 + c] += e * 3 / 16;
+        below[(x + 1) * 3 + c] += e * 5 / 16;
+        below[(x + 1 + ahead) * 3 + c] += e * 1 / 16;
+      }
+    }
+    here.swap(below);
+  }
+}
+
+void EyeSearch::State::next_active(bool all) {
+  const int reach = 2;
+  if (all) {
+    active.assign(N, 1);
+  } else {
+    active.assign(N, 0);
+    for (int y = 0; y < H; y++)
+      for (int x = 0; x < W; x++) {
+        if (!changed[(size_t)y * W + x]) continue;
+        for (int v = std::max(0, y - reach); v <= std::min(H - 1, y + reach);
+             v++)
+          memset(&active[(size_t)v * W + std::max(0, x - reach)], 1,
+                 std::min(W - 1, x + reach) - std::max(0, x - reach) + 1);
+      }
+  }
+  changed.assign(N, 0);
+}
+
+void EyeSearch::State::move_cost(size_t p, const double curve[3][3],
+                                  double g[3], double q[3][3]) const {
+  const double* m = &metric[6 * p];
+  const double mm[3][3] = {{m[0], m[1], m[2]}, {m[1], m[3], m[4]},
+                           {m[2], m[4], m[5]}};
+  const double go[3] = {grad[0][p], grad[1][p], grad[2][p]};
+  double mc[3][3];
+  for (int k = 0; k < 3; k++)
+    for (int l = 0; l < 3; l++) mc[k][l] = mm[k][l] * curve[k][l];
+  for (int i = 0; i < 3; i++) {
+    g[i] = 0;
+    for (int k = 0; k < 3; k++) g[i] += T[k][i] * go[k];
+    for (int j = 0; j < 3; j++) {
+      q[i][j] = 0;
+      for (int k = 0; k < 3; k++)
+        for (int l = 0; l < 3; l++) q[i][j] += T[k][i] * mc[k][l] * T[l][j];
+    }
+  }
+}
+
+int EyeSearch::State::search_quarter() {
+  const Ramps& r = w->ramps;
+  const int qx = quarter & 1, qy = quarter >> 1;
+  const int reach = round == 0 ? kReach : 1;
+  const double flicker = w->options.flicker;
+  double curve[3][3];
+  for (int j = 0; j < 3; j++)
+    for (int k = 0; k < 3; k++)
+      curve[j][k] = inner[j][k] + (j == k ? caution * lattice[j][k] : 0);
+  std::vector<int> moved_rows(H, 0);
+  w->pool->rows(H, [&](int y0, int y1) {
+    for (int y = y0; y < y1; y++) {
+      if ((y & 1) != qy) continue;
+      for (int x = qx; x < W; x += 2) {
+        size_t p = (size_t)y * W + x;
+        if (w->fixed[p] || !active[p]) continue;
+        // The move's cost in linear RGB: 2 g.d + d'Qd.
+        double g[3], q[3][3];
+        move_cost(p, curve, g, q);
+        const uint8_t* k = &w->choice[3 * p];
+        int lo[3], hi[3];
+        double d[3][2 * kReach + 1];
+        for (int c = 0; c < 3; c++) {
+          lo[c] = std::max(0, k[c] - reach);
+          hi[c] = std::min(r.count[c] - 1, k[c] + reach);
+          for (int i = lo[c]; i <= hi[c]; i++)
+            d[c][i - lo[c]] = r.linear[c][i] - r.linear[c][k[c]];
+        }
+        bool was = flicker > 0 && flickers(k);
+        double best = 0;
+        int pick[3] = {k[0], k[1], k[2]};
+        for (int a = lo[0]; a <= hi[0]; a++) {
+          double da = d[0][a - lo[0]];
+          double ca = 2 * g[0] * da + q[0][0] * da * da;
+          for (int b = lo[1]; b <= hi[1]; b++) {
+            double db = d[1][b - lo[1]];
+            double cb = ca + 2 * g[1] * db + q[1][1] * db * db +
+                        2 * q[0][1] * da * db;
+            double lin = 2 * g[2] + 2 * q[0][2] * da + 2 * q[1][2] * db;
+            for (int c = lo[2]; c <= hi[2]; c++) {
+              double dc = d[2][c - lo[2]];
+              double cost = cb + lin * dc + q[2][2] * dc * dc;
+              if (flicker > 0) {
+                uint8_t t[3] = {(uint8_t)a, (uint8_t)b, (uint8_t)c};
+                cost += flicker * ((int)flickers(t) - (int)was);
+              }
+              if (cost < best - 1e-12) {
+                best = cost;
+                pick[0] = a, pick[1] = b, pick[2] = c;
+              }
+            }
+          }
+        }
+        if (pick[0] != k[0] || pick[1] != k[1] || pick[2] != k[2]) {
+          set_choice(p, pick);
+          moved_rows[y]++;
+        }
+      }
+    }
+  });
+  int moved = 0;
+  for (int n : moved_rows) moved += n;
+  return moved;
+}
+
+// Moves of a pixel with its right (groups 0 to 3) or lower (4 to 7)
+// neighbour, each level by up to 1: what one pixel's move alone cannot
+// reach, such as light taken from one and given to the other. A group's
+// pairs share no pixel.
+int EyeSearch::State::search_pairs(int group) {
+  const Ramps& r = w->ramps;
+  const bool across = group < 4;
+  const int gx = group & 1, gy = (group >> 1) & 1;
+  const double flicker = w->options.flicker;
+  double curve[3][3];
+  for (int j = 0; j < 3; j++)
+    for (int k = 0; k < 3; k++)
+      curve[j][k] = inner[j][k] + (j == k ? caution * lattice[j][k] : 0);
+  const double (*cross)[3] = beside[across ? 0 : 1];
+  std::vector<int> moved_rows(H, 0);
+  w->pool->rows(H, [&](int y0, int y1) {
+    for (int y = y0; y < y1; y++) {
+      // Across: pairs start at even columns, a quarter of them per group;
+      // down: at even rows.
+      if (across ? (y & 1) != gy : ((y >> 1) & 1) != gy || (y & 1) ||
+                                       y + 1 >= H)
+        continue;
+      for (int x = across ? 2 * gx : gx; x < W; x += across ? 4 : 2) {
+        if (across && x + 1 >= W) break;
+        size_t p = (size_t)y * W + x, n = across ? p + 1 : p + W;
+        if (w->fixed[p] || w->fixed[n] || !(active[p] || active[n])) continue;
+        double gp[3], qp[3][3], gn[3], qn[3][3];
+        move_cost(p, curve, gp, qp);
+        move_cost(n, curve, gn, qn);
+        // The cross term 2 d1' X d2, X in linear RGB.
+        const double* m1 = &metric[6 * p];
+        const double* m2 = &metric[6 * n];
+        double mm[3][3] = {{m1[0] + m2[0], m1[1] + m2[1], m1[2] + m2[2]},
+                           {m1[1] + m2[1], m1[3] + m2[3], m1[4] + m2[4]},
+                           {m1[2] + m2[2], m1[4] + m2[4], m1[5] + m2[5]}};
+        double xm[3][3];
+        for (int i = 0; i < 3; i++)
+          for (int j = 0; j < 3; j++) {
+            xm[i][j] = 0;
+            for (int k = 0; k < 3; k++)
+              for (int l = 0; l < 3; l++)
+                xm[i][j] += T[k][i] * 0.5 * mm[k][l] * cross[k][l] * T[l][j];
+          }
+        const uint8_t* kp = &w->choice[3 * p];
+        const uint8_t* kn = &w->choice[3 * n];
+        // Every move of up to one level a channel, for each of the two.
+        double d1[27][3], d2[27][3], c1[27], c2[27];
+        int to1[27][3], to2[27][3];
+        bool ok1[27], ok2[27];
+        for (int i = 0; i < 27; i++) {
+          int step[3] = {i % 3 - 1, i / 3 % 3 - 1, i / 9 - 1};
+          ok1[i] = ok2[i] = true;
+          for (int c = 0; c < 3; c++) {
+            to1[i][c] = kp[c] + step[c];
+            to2[i][c] = kn[c] + step[c];
+            ok1[i] = ok1[i] && to1[i][c] >= 0 && to1[i][c] < r.count[c];
+            ok2[i] = ok2[i] && to2[i][c] >= 0 && to2[i][c] < r.count[c];
+            d1[i][c] = ok1[i] ? r.linear[c][to1[i][c]] - r.linear[c][kp[c]] : 0;
+            d2[i][c] = ok2[i] ? r.linear[c][to2[i][c]] - r.linear[c][kn[c]] : 0;
+          }
+          c1[i] = c2[i] = 0;
+          for (int a = 0; a < 3; a++) {
+            c1[i] += 2 * gp[a] * d1[i][a];
+            c2[i] += 2 * gn[a] * d2[i][a];
+            for (int b = 0; b < 3; b++) {
+              c1[i] += d1[i][a] * qp[a][b] * d1[i][b];
+              c2[i] += d2[i][a] * qn[a][b] * d2[i][b];
+            }
+          }
+          if (flicker > 0) {
+            uint8_t t1[3], t2[3];
+            for (int c = 0; c < 3; c++) {
+              t1[c] = (uint8_t)(ok1[i] ? to1[i][c] : kp[c]);
+              t2[c] = (uint8_t)(ok2[i] ? to2[i][c] : kn[c]);
+            }
+            c1[i] += flicker * ((int)flickers(t1) - (int)flickers(kp));
+            c2[i] += flicker * ((int)flickers(t2) - (int)flickers(kn));
+          }
+        }
+        double best = 0;
+        int pick1 = 13, pick2 = 13;  // 13: no move
+        for (int i = 0; i < 27; i++) {
+          if (!ok1[i]) continue;
+          double u[3];
+          for (int b = 0; b < 3; b++)
+            u[b] = 2 * (d1[i][0] * xm[0][b] + d1[i][1] * xm[1][b] +
+                        d1[i][2] * xm[2][b]);
+          for (int j = 0; j < 27; j++) {
+            if (!ok2[j]) continue;
+            double cost = c1[i] + c2[j] + u[0] * d2[j][0] + u[1] * d2[j][1] +
+                          u[2] * d2[j][2];
+            if (cost < best - 1e-12) {
+              best = cost;
+              pick1 = i;
+              pick2 = j;
+            }
+          }
+        }
+        if (pick1 != 13 || pick2 != 13) {
+          set_choice(p, to1[pick1]);
+          set_choice(n, to2[pick2]);
+          moved_rows[y]++;
+        }
+      }
+    }
+  });
+  int moved = 0;
+  for (int n : moved_rows) moved += n;
+  return moved;
+}
+
+EyeSearch::EyeSearch(HalftoneJob::Work* w) : s_(new State) {
+  State& s = *s_;
+  s.w = w;
+  s.W = w->width;
+  s.H = w->height;
+  s.N = (size_t)s.W * s.H;
+  for (int c = 0; c < 3; c++) {
+    double unit[3] = {0, 0, 0}, xyz[3];
+    unit[c] = 1;
+    tone::linear_to_xyz(unit, xyz);
+    for (int i = 0; i < 3; i++)
+      s.T[i][c] = kOpponent[i][0] * xyz[0] + kOpponent[i][1] * xyz[1] +
+                  kOpponent[i][2] * xyz[2];
+  }
+  invert3(kOpponent, s.back);
+  // The sheet's viewing: a 4:3 picture 24 x 18 cm seen from 60 cm, on the
+  // program's screen (320 x 400 or 320 x 200; RLEVIEW's 319 x 199 file is
+  // drawn one to one on it).
+  int screen_h = w->viewer == Viewer::kHueblend ? 400 : 200;
+  double per_degree[2] = {320 / (2 * atan(12.0 / 60) * 180 / M_PI),
+                          screen_h / (2 * atan(9.0 / 60) * 180 / M_PI)};
+  for (int c = 0; c < 3; c++) {
+    double sum = 0;
+    for (int i = 0; i < kFilterCount[c]; i++) sum += kFilters[c][i].weight;
+    for (int i = 0; i < kFilterCount[c]; i++) {
+      // exp(-x^2 / s^2) has the standard deviation s / sqrt(2).
+      double sd = kFilters[c][i].spread / sqrt(2.0);
+      Component g{kFilters[c][i].weight / sum,
+                  {sd * per_degree[0], sd * per_degree[1]}, {}};
+      for (int axis = 0; axis < 2; axis++)
+        if (g.sd[axis] < kWidestTaps)
+          g.taps[axis] = tone::sampled_gaussian(g.sd[axis]);
+      s.filters[c].push_back(g);
+    }
+  }
+  // One pixel's move against itself, against the other pixels of its
+  // quarter and against its neighbours: sums of products of the sampled
+  // filters.
+  memset(s.beside, 0, sizeof s.beside);
+  for (int j = 0; j < 3; j++)
+    for (int k = 0; k < 3; k++) {
+      double self = 0, others = 0;
+      for (const Component& a : s.filters[j])
+        for (const Component& b : s.filters[k]) {
+          double at[2], lat[2], next[2];
+          for (int axis = 0; axis < 2; axis++) {
+            std::vector<double> ka = tone::sampled_gaussian(a.sd[axis]),
+                                kb = tone::sampled_gaussian(b.sd[axis]);
+            int ra = (int)ka.size() / 2, rb = (int)kb.size() / 2;
+            // (ka * kb)(t) for every shift t: the sum over the lattice of
+            // even shifts, and the shift 0 alone.
+            double zero = 0, even = 0, one = 0;
+            for (int t = -(ra + rb); t <= ra + rb; t++) {
+              double v = 0;
+              for (int i = -ra; i <= ra; i++) {
+                int jb = i - t;
+                if (jb >= -rb && jb <= rb) v += ka[i + ra] * kb[jb + rb];
+              }
+              if (t == 0) zero = v;
+              if (t == 1) one = v;
+              if ((t & 1) == 0) even += v;
+            }
+            at[axis] = zero;
+            lat[axis] = even;
+            next[axis] = one;
+          }
+          self += a.weight * b.weight * at[0] * at[1];
+          s.beside[0][j][k] += a.weight * b.weight * next[0] * at[1];
+          s.beside[1][j][k] += a.weight * b.weight * at[0] * next[1];
+          others += a.weight * b.weight * (lat[0] * lat[1] - at[0] * at[1]);
+        }
+      s.inner[j][k] = self;
+      // Kept on the diagonal and never below 0, so that the curvature
+      // stays that of a sum of squares.
+      s.lattice[j][k] = j == k ? std::max(0.0, others) : 0;
+    }
+  const double* target = w->target.data();
+  for (int c = 0; c < 3; c++) {
+    s.source_opp[c].resize(s.N);
+    s.error[c].resize(s.N);
+  }
+  for (size_t p = 0; p < s.N; p++) {
+    double o[3], e[3];
+    s.opponent_of(&target[3 * p], o);
+    s.screen_opp(p, e);
+    for (int c = 0; c < 3; c++) {
+      s.source_opp[c][p] = o[c];
+      s.error[c][p] = e[c] - o[c];
+    }
+  }
+  for (int c = 0; c < 3; c++) s.blur(&s.source_opp[c], c, &s.source_blur[c]);
+  s.metric.resize(6 * s.N);
+  s.changed.assign(s.N, 0);
+  // Two starts, judged by the model with the metric at the source itself:
+  // Floyd-Steinberg in linear light, and the one that carries colour alone
+  // (better where lightness varies smoothly, worse on dark pictures with
+  // fine bright detail).
+  for (int c = 0; c < 3; c++) s.blurred[c].assign(s.N, 0.0);
+  s.relinearise();
+  double start[2];
+  std::vector<uint8_t> plain;
+  for (int k = 0; k < 2; k++) {
+    if (k == 0) {
+      diffuse(w);
+      for (size_t p = 0; p < s.N; p++) {
+        double e[3];
+        s.screen_opp(p, e);
+        for (int c = 0; c < 3; c++) s.error[c][p] = e[c] - s.source_opp[c][p];
+      }
+    } else {
+      plain = w->choice;
+      s.diffuse_colour();
+    }
+    for (int c = 0; c < 3; c++) s.blur(&s.error[c], c, &s.blurred[c]);
+    start[k] = s.total();
+  }
+  if (start[0] < start[1]) {
+    w->choice = plain;
+    for (size_t p = 0; p < s.N; p++) {
+      double e[3];
+      s.screen_opp(p, e);
+      for (int c = 0; c < 3; c++) s.error[c][p] = e[c] - s.source_opp[c][p];
+    }
+    for (int c = 0; c < 3; c++) s.blur(&s.error[c], c, &s.blurred[c]);
+  }
+  s.relinearise();
+  s.gradient();
+  s.model = s.total();
+  s.next_active(true);
+}
+
+EyeSearch::~EyeSearch() = default;
+
+bool EyeSearch::step() {
+  State& s = *s_;
+  const int last = kRounds + kPairRounds;
+  if (s.round >= last) return false;
+  const bool pairs = s.round >= kRounds;
+  std::vector<uint8_t> before = s.w->choice;
+  std::vector<double> kept[3][3];  // error, blurred, gradient
+  for (int c = 0; c < 3; c++) {
+    kept[0][c] = s.error[c];
+    kept[1][c] = s.blurred[c];
+    kept[2][c] = s.grad[c];
+  }
+  int moved = pairs ? s.search_pairs(s.quarter) : s.search_quarter();
+  if (moved > 0) {
+    s.gradient();
+    double q = s.total();
+    if (q <= s.model) {
+      s.model = q;
+      s.moved_in_round += moved;
+      // Fewer pixels move alike as the search settles.
+      s.caution = std::max(kLeastCaution, s.caution * 0.7);
+    } else {
+      // Too many moved alike: back to where the phase began.
+      s.w->choice.swap(before);
+      for (int c = 0; c < 3; c++) {
+        s.error[c].swap(kept[0][c]);
+        s.blurred[c].swap(kept[1][c]);
+        s.grad[c].swap(kept[2][c]);
+      }
+      s.caution *= 2;
+      // A phase that keeps raising the sum is left as it was.
+      if (++s.retries <= 3) return true;
+    }
+  }
+  s.retries = 0;
+  if (++s.quarter == (pairs ? 8 : 4)) {
+    s.quarter = 0;
+    s.round++;
+    // Single moves that have settled give way to pair moves; pair moves
+    // that have settled end the search.
+    if ((size_t)s.moved_in_round * kSettled < s.N)
+      s.round = pairs ? last : kRounds;
+    s.moved_in_round = 0;
+    if (s.round < last) {
+      s.next_active(s.round == kRounds);
+      s.relinearise();
+      s.gradient();
+      s.model = s.total();
+    }
+  }
+  return s.round < last;
+}
+
+double EyeSearch::progress() const {
+  const State& s = *s_;
+  double single = 4.0 * kRounds, done;
+  if (s.round < kRounds)
+    done = s.round * 4 + s.quarter;
+  else
+    done = single + (s.round - kRounds) * 8 + s.quarter;
+  return std::min(1.0, done / (single + 8.0 * kPairRounds));
+}
+
+}  // namespace vgapc
