@@ -86,4 +86,16 @@ Layout prepared_layout(Viewer v, int source_width, int source_height,
   return l;
 }
 
+Layout halftoned_layout(Viewer v, int source_width, int source_height,
+                        FitMode mode) {
+  if (v == Viewer::kRleview)
+    return prepared_layout(v, source_width, source_height, mode);
+  Layout l;
+  l.screen = screen_grid(320, 400);
+  l.file = l.screen;
+  l.fit = fit_picture(source_width, source_height, l.file, mode);
+  l.on_screen = l.fit.target;
+  return l;
+}
+
 }  // namespace vgapc

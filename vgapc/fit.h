@@ -57,6 +57,11 @@ struct Layout {
 Layout prepared_layout(Viewer v, int source_width, int source_height,
                        FitMode mode);
 
+// The same for a file whose pixels are chosen one by one for the screen:
+// HUEBLEND 320 x 400, drawn one to one; RLEVIEW as above.
+Layout halftoned_layout(Viewer v, int source_width, int source_height,
+                        FitMode mode);
+
 }  // namespace vgapc
 
 #endif

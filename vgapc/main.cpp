@@ -260,8 +260,8 @@ int main(int argc, char** argv) {
     }
   }
   if (!o.report.empty() &&
-      !vgapc::write_report(viewer, opened, perceived, o.report,
-                           o.report_json, &error)) {
+      !vgapc::write_report(viewer, opened, o.report_source, perceived,
+                           o.report, o.report_json, &error)) {
     fprintf(stderr, "vgapc: %s not written: %s\n", o.report.c_str(),
             error.c_str());
     outputs_ok = false;

@@ -170,8 +170,11 @@ bool parse_options(int argc, char** argv, Options* o, std::string* error) {
         *error = "option --frames needs a directory";
         return false;
       }
-    } else if (name == "--report" || name == "--report-json") {
-      std::string* file = name == "--report" ? &o->report : &o->report_json;
+    } else if (name == "--report" || name == "--report-json" ||
+               name == "--report-source") {
+      std::string* file = name == "--report"        ? &o->report
+                          : name == "--report-json" ? &o->report_json
+                                                    : &o->report_source;
       if (!take_value(argc, argv, &i, name.c_str(), file, error))
         return false;
       if (file->empty()) {
@@ -229,6 +232,10 @@ bool parse_options(int argc, char** argv, Options* o, std::string* error) {
     *error = "--report-json goes with --report";
     return false;
   }
+  if (!o->report_source.empty() && o->report.empty()) {
+    *error = "--report-source goes with --report";
+    return false;
+  }
   if (!link) {
     if (i >= argc) {
       *error = "no program given";
@@ -249,8 +256,8 @@ std::string usage_text() {
   for (const Program& p : programs()) names += std::string(" ") + p.name;
   return
       "Usage: vgapc [OPTIONS] PROGRAM [ARGUMENTS...]\n"
-      "       vgapc prepare [--fill] [--background COLOUR] PROGRAM INPUT "
-      "OUTPUT.TGA\n"
+      "       vgapc prepare [--fill] [--background COLOUR] [--halftone METHOD]\n"
+      "                     [--flicker WEIGHT] PROGRAM INPUT OUTPUT.TGA\n"
       "       hueblend|rleview|colchart [OPTIONS] [--] [ARGUMENTS...]\n"
       "\n"
       "Runs one of the DOS programs built into vgapc on an emulated PC with a\n"
@@ -261,13 +268,20 @@ std::string usage_text() {
       "BMP, TGA, ...) into the TGA file that PROGRAM (hueblend or rleview)\n"
       "shows as intended: turned as its orientation tag says, fitted to the\n"
       "program's 4:3 screen with its proportions kept and centred on black,\n"
-      "resampled in linear light. hueblend gets 24-bit uncompressed, top row\n"
-      "first, 640 x 400 (320 columns or 200 rows for a smaller picture);\n"
-      "rleview 24-bit run-length, bottom row first, 319 x 199.\n"
+      "resampled in linear light, and halftoned to the colours the program's\n"
+      "pairs show. hueblend gets 24-bit uncompressed, top row first, 320 x 400\n"
+      "(with --halftone none 640 x 400, or 320 columns or 200 rows for a\n"
+      "smaller picture); rleview 24-bit run-length, bottom row first, 319 x 199.\n"
       "  --fill              fill the whole screen, cropping the picture\n"
       "  --background COLOUR under transparent parts of the picture (default\n"
       "                      black; the bars around it stay black): a name,\n"
       "                      #RRGGBB or R,G,B\n"
+      "  --halftone METHOD   eye (default): searched against a model of the\n"
+      "                      eye's blur; diffusion: Floyd-Steinberg over the\n"
+      "                      pair colours; nearest: each pixel's nearest pair\n"
+      "                      colour; none: the program's own rounding\n"
+      "  --flicker WEIGHT    with eye, the cost of a visibly flickering pixel\n"
+      "                      (default 0): more trades colour for less flicker\n"
       "\n"
       "Programs:" + names + "\n"
       "  by name, in any case, with or without .COM or .EXE; a path to the DOS\n"
@@ -298,6 +312,11 @@ std::string usage_text() {
       "                      with colour-difference figures (HUEBLEND and\n"
       "                      RLEVIEW)\n"
       "  --report-json FILE  the sheet's figures as one JSON object\n"
+      "  --report-source PICTURE\n"
+      "                      judge the screen against PICTURE (any format),\n"
+      "                      fitted as prepare fits it, instead of the file\n"
+      "                      the program read: a prepared file against the\n"
+      "                      photo it came from\n"
       "  --keys LIST         type these keys (see below) instead of pressing\n"
       "                      Enter by itself once the screen stands still\n"
       "  --time-limit SECS   stop after this much virtual time (default 3600)\n"

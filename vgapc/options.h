@@ -23,6 +23,7 @@ struct Options {
   std::string frames_dir;   // --frames: every graphics frame
   std::string report;       // --report: the comparison sheet (PNG)
   std::string report_json;  // --report-json: its figures
+  std::string report_source;  // --report-source: the picture to judge by
   bool keys_given = false;  // --keys: without it, Enter comes by itself
   std::string keys;
   BlendKind blend = BlendKind::kLinear;

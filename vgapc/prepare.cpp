@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "vgapc/fit.h"
+#include "vgapc/halftone_progress.h"
 #include "vgapc/image.h"
 #include "vgapc/shell_word.h"
 #include "vgapc/tga_form.h"
@@ -27,6 +28,7 @@ struct Request {
   std::string input, output;
   FitMode mode = FitMode::kLetterbox;
   uint8_t background[3] = {0, 0, 0};
+  HalftoneOptions halftone;
 };
 
 PrepareResult usage(std::string* error, const std::string& why) {
@@ -102,6 +104,27 @@ PrepareResult parse(const std::vector<std::string>& args, Request* r,
         return usage(error, "--background takes a colour such as black, "
                             "white, #336699 or 51,102,153, not \"" + v +
                                 "\"");
+    } else if (a == "--halftone" || a == "--flicker" ||
+               a.rfind("--halftone=", 0) == 0 ||
+               a.rfind("--flicker=", 0) == 0) {
+      bool halftone = a[2] == 'h';
+      size_t eq = a.find('=');
+      std::string name = a.substr(0, eq), v;
+      if (eq != std::string::npos)
+        v = a.substr(eq + 1);
+      else if (i + 1 < args.size())
+        v = args[++i];
+      else
+        return usage(error, "option " + name + " needs a value");
+      char* end = nullptr;
+      double w = strtod(v.c_str(), &end);
+      if (halftone ? !parse_halftone(v, &r->halftone.method)
+                   : (v.empty() || *end || !(w >= 0 && w <= 1e6)))
+        return usage(error, halftone ? "--halftone takes eye, diffusion, "
+                                       "nearest or none, not "" + v + """
+                                     : "--flicker takes a weight of 0 or "
+                                       "more, not "" + v + """);
+      if (!halftone) r->halftone.flicker = w;
     } else {
       return usage(error, "unknown option " + a + " for prepare");
     }
@@ -147,7 +170,10 @@ bool fitted(const ImageModule& image, const Request& r, Layout* layout,
   }
   Picture source;
   if (!image.load(r.input, r.background, &source, error)) return false;
-  *layout = prepared_layout(r.viewer, source.width, source.height, r.mode);
+  *layout = r.halftone.method == Halftone::kNone
+                ? prepared_layout(r.viewer, source.width, source.height, r.mode)
+                : halftoned_layout(r.viewer, source.width, source.height,
+                                   r.mode);
   const Rect& t = layout->fit.target;
   Picture part = cropped(source, layout->fit.source);
   Picture sized;
@@ -257,18 +283,23 @@ PrepareResult prepare_command(const std::vector<std::string>& args,
   if (!image) return failed(error, "prepare needs the image module: " + why);
   Layout layout;
   Picture pixels;
-  if (!fitted(*image, r, &layout, &pixels, error) ||
-      !write_checked(r, pixels, error))
+  if (!fitted(*image, r, &layout, &pixels, error))
     return PrepareResult::kFailed;
+  HalftoneOptions o = r.halftone;
+  o.threads = halftone_threads();
+  Picture file;
+  halftone_showing_progress(r.viewer, pixels, o, &file);
+  if (!write_checked(r, file, error)) return PrepareResult::kFailed;
   const Rect& t = layout.on_screen;
   std::string program = viewer_name(r.viewer);
   std::string lower = program;
   for (char& c : lower) c = (char)(c | 0x20);
   printf("%s: %d x %d for %s, the picture %d x %d at %d,%d of its %d x %d "
-         "screen; show it with: vgapc %s %s\n",
+         "screen, halftoning %s; show it with: vgapc %s %s\n",
          shell_word(r.output).c_str(), pixels.width, pixels.height,
          program.c_str(), t.width, t.height, t.x, t.y, layout.screen.width,
-         layout.screen.height, lower.c_str(), shell_word(r.output).c_str());
+         layout.screen.height, halftone_name(r.halftone.method),
+         lower.c_str(), shell_word(r.output).c_str());
   return PrepareResult::kDone;
 }
 

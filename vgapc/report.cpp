@@ -65,7 +65,9 @@ std::string json_of(const ReportInput& in, const Figures& f) {
        ", \"height\": " + std::to_string(in.file_height) +
        ", \"colours\": " + std::to_string(f.source_colours) +
        ", \"light\": " + number(f.source_light) + ", \"form_problem\": " +
-       (in.form_problem.empty() ? "null" : quoted(in.form_problem)) + "},\n";
+       (in.form_problem.empty() ? "null" : quoted(in.form_problem)) +
+       ", \"judged_by\": " +
+       (in.judged_by.empty() ? "null" : quoted(in.judged_by)) + "},\n";
   j += "  \"screen\": {\"width\": " + std::to_string(in.perceived.width) +
        ", \"height\": " + std::to_string(in.perceived.height) + "},\n";
   j += "  \"region\": {\"x\": " + std::to_string(r.x) +

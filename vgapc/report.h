@@ -20,6 +20,7 @@ class PerceivedPicture;
 struct ReportInput {
   std::string program;      // as shown: "HUEBLEND"
   std::string source_path;  // the host file the program read
+  std::string judged_by;    // the picture compared with, when not that file
   int file_width = 0;       // the picture file's own size
   int file_height = 0;
   // When the file is not in the form the program shows as intended, what
@@ -42,9 +43,11 @@ struct ReportModule {
 };
 
 // The whole report after a run: `path`, the picture file the program read,
-// fitted as its screen shows it, the perceived picture and its frames
+// fitted as its screen shows it (or, when `judged_by` is not empty, that
+// picture fitted as prepare fits it), the perceived picture and its frames
 // taken from `perceived`, the report module asked for the rest.
 bool write_report(Viewer viewer, const std::string& path,
+                  const std::string& judged_by,
                   const PerceivedPicture& perceived, const std::string& sheet,
                   const std::string& json, std::string* error);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "vgapc/fit.h"
 #include "vgapc/image.h"
 #include "vgapc/module.h"
 #include "vgapc/perceived.h"
@@ -23,12 +24,43 @@ Rect hueblend_region(int w, int h) {
   return r;
 }
 
+// `picture` fitted as prepare fits it for a file drawn one to one, placed
+// on the screen where the program shows that file: the source a prepared
+// file is judged against.
+bool fit_judged_by(Viewer viewer, const ImageModule& image,
+                   const std::string& picture, ReportInput* in,
+                   std::string* error) {
+  const uint8_t black[3] = {0, 0, 0};
+  Picture p;
+  if (!image.load(picture, black, &p, error)) return false;
+  Layout l = halftoned_layout(viewer, p.width, p.height, FitMode::kLetterbox);
+  const Rect& s = l.fit.source;
+  const Rect& t = l.fit.target;
+  Picture part;
+  part.width = s.width;
+  part.height = s.height;
+  part.rgb.resize((size_t)s.width * s.height * 3);
+  for (int y = 0; y < s.height; y++)
+    std::copy_n(&p.rgb[((size_t)(s.y + y) * p.width + s.x) * 3],
+                (size_t)s.width * 3, &part.rgb[(size_t)y * s.width * 3]);
+  Picture sized;
+  if (!image.resize(part, t.width, t.height, &sized, error)) return false;
+  std::fill(in->source.rgb.begin(), in->source.rgb.end(), 0);
+  for (int y = 0; y < t.height && t.y + y < in->source.height; y++)
+    std::copy_n(&sized.rgb[(size_t)y * t.width * 3],
+                (size_t)std::min(t.width, in->source.width - t.x) * 3,
+                &in->source.rgb[((size_t)(t.y + y) * in->source.width + t.x) *
+                                3]);
+  in->judged_by = picture;
+  return true;
+}
+
 // Fits `path`, the picture that `viewer` read, onto the screen of the
 // perceived picture; fills everything of *in but the perceived picture and
 // the frames.
 bool fit_source(Viewer viewer, const std::string& path,
-                int screen_width, int screen_height, ReportInput* in,
-                std::string* error) {
+                const std::string& judged_by, int screen_width,
+                int screen_height, ReportInput* in, std::string* error) {
   const ImageModule* image = image_module(error);
   if (!image) return false;
   const uint8_t black[3] = {0, 0, 0};
@@ -76,12 +108,14 @@ bool fit_source(Viewer viewer, const std::string& path,
   for (int y = 0; y < r.height; y++)
     std::copy_n(&fitted.rgb[(size_t)y * r.width * 3], (size_t)r.width * 3,
                 &in->source.rgb[((size_t)(r.y + y) * screen_width + r.x) * 3]);
-  return true;
+  return judged_by.empty() ||
+         fit_judged_by(viewer, *image, judged_by, in, error);
 }
 
 }  // namespace
 
 bool write_report(Viewer viewer, const std::string& path,
+                  const std::string& judged_by,
                   const PerceivedPicture& perceived, const std::string& sheet,
                   const std::string& json, std::string* error) {
   ReportInput in;
@@ -97,8 +131,8 @@ bool write_report(Viewer viewer, const std::string& path,
   }
   const ReportModule* report = load_module<ReportModule>("report", error);
   if (!report) return false;
-  if (!fit_source(viewer, path, in.perceived.width, in.perceived.height, &in,
-                  error))
+  if (!fit_source(viewer, path, judged_by, in.perceived.width,
+                  in.perceived.height, &in, error))
     return false;
   TgaForm form;
   std::string unread;  // a file that is no TGA at all is named elsewhere

@@ -1,0 +1,24 @@
+// The colour science the halftoning needs, on its own: sRGB to CIE XYZ
+// (D50, as the comparison sheet's colour management takes it), CIELAB and
+// CIEDE2000.
+#ifndef VGAPC_HALFTONE_COLOUR_H
+#define VGAPC_HALFTONE_COLOUR_H
+
+namespace vgapc {
+namespace tone {
+
+double srgb_to_linear(double v);  // both on 0..1
+double linear_to_srgb(double l);
+
+// Linear sRGB to XYZ, white (0.9642, 1, 0.8249).
+void linear_to_xyz(const double rgb[3], double xyz[3]);
+void xyz_to_lab(const double xyz[3], double lab[3]);
+double ciede2000(const double lab1[3], const double lab2[3]);
+
+// Linear light of every 8-bit sRGB value.
+const double* linear_of_8bit();
+
+}  // namespace tone
+}  // namespace vgapc
+
+#endif

@@ -1,0 +1,460 @@
+// The search against the eye: levels moved, pixel by pixel, to lower a
+// model of S-CIELAB's difference between the screen and the source.
+//
+// The model: the error (screen minus source) in the opponent colour planes
+// of S-CIELAB, each plane blurred by its filters, and weighed at every
+// pixel by the CIELAB metric there (CIELAB's Jacobian at the blurred
+// colour, chroma and hue scaled as CIEDE2000's weights do), so that the
+// sum of squared, weighed, blurred errors stands for the figure. The
+// filters are linear, so a move at one pixel changes the sum through the
+// gradient (the weighed error blurred once more) and a curvature worked out
+// once. Pixels move a quarter at a time (a 2 x 2 lattice), each against the
+// gradient left by the last quarter; the curvature counts the lattice's
+// other pixels moving alike, and a quarter that raises the model's sum is
+// taken back and tried again more cautiously. The metric is worked out anew
+// every round at the midpoint of the blurred source and screen.
+#include <math.h>
+#include <string.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "vgapc/halftone_colour.h"
+#include "vgapc/halftone_work.h"
+
+namespace vgapc {
+
+namespace {
+
+// Poirson and Wandell's opponent planes from XYZ (luminance, red-green,
+// blue-yellow), as the comparison sheet takes them.
+constexpr double kOpponent[3][3] = {
+    {0.279, 0.72, -0.107}, {-0.449, 0.29, 0.077}, {0.086, -0.59, 0.501}};
+
+struct Gaussian {
+  double weight, spread;  // exp(-(x^2 + y^2) / spread^2), spread in degrees
+};
+constexpr Gaussian kFilters[3][3] = {
+    {{0.921, 0.0283}, {0.105, 0.133}, {-0.108, 4.336}},
+    {{0.531, 0.0392}, {0.330, 0.494}, {0, 1}},
+    {{0.488, 0.0536}, {0.371, 0.386}, {0, 1}}};
+constexpr int kFilterCount[3] = {3, 2, 2};
+
+constexpr int kReach = 3;       // the farthest a level moves in one step
+constexpr int kRounds = 8;      // rounds of four quarters
+constexpr double kVisibleFlicker = 0.1;
+
+struct Component {
+  double weight;  // of the plane's filters summing to 1
+  double sd[2];   // pixels, x and y
+};
+
+int mirror(int i, int n) {
+  int period = 2 * n;
+  i %= period;
+  if (i < 0) i += period;
+  return i < n ? i : period - 1 - i;
+}
+
+// A sampled Gaussian to four deviations, summing to 1.
+std::vector<double> sampled(double sd) {
+  int radius = std::max(1, (int)(4 * sd + 0.5));
+  std::vector<double> k(2 * radius + 1);
+  double sum = 0;
+  for (int i = -radius; i <= radius; i++)
+    sum += k[i + radius] = exp(-0.5 * i * i / (sd * sd));
+  for (double& v : k) v /= sum;
+  return k;
+}
+
+// Blurs `n` values (stride `step`) in place with a Gaussian: sampled when
+// narrow, three running boxes of the same variance when wide.
+void blur_line(double* v, int n, int step, double sd, std::vector<double>* pad) {
+  if (sd < 3) {
+    std::vector<double> k = sampled(sd);
+    int r = (int)k.size() / 2;
+    pad->resize(n + 2 * r);
+    for (int i = 0; i < n + 2 * r; i++) (*pad)[i] = v[(size_t)mirror(i - r, n) * step];
+    for (int i = 0; i < n; i++) {
+      double s = 0;
+      for (int j = 0; j <= 2 * r; j++) s += k[j] * (*pad)[i + j];
+      v[(size_t)i * step] = s;
+    }
+    return;
+  }
+  int w = (int)(sqrt(4 * sd * sd + 1) + 0.5) | 1;
+  int h = w / 2;
+  std::vector<double> line(n);
+  for (int i = 0; i < n; i++) line[i] = v[(size_t)i * step];
+  for (int pass = 0; pass < 3; pass++) {
+    pad->resize(n + 2 * h + 1);
+    for (int i = 0; i < n + 2 * h; i++) (*pad)[i] = line[mirror(i - h, n)];
+    double s = 0;
+    for (int j = 0; j < w; j++) s += (*pad)[j];
+    for (int i = 0; i < n; i++) {
+      line[i] = s / w;
+      s += (*pad)[i + w] - (*pad)[i];
+    }
+  }
+  for (int i = 0; i < n; i++) v[(size_t)i * step] = line[i];
+}
+
+}  // namespace
+
+struct EyeSearch::State {
+  HalftoneJob::Work* w;
+  int W = 0, H = 0;
+  size_t N = 0;
+  double T[3][3];     // linear RGB to opponent
+  double back[3][3];  // opponent to XYZ
+  std::vector<Component> filters[3];
+  double inner[3][3];     // <K_j, K_k>, the curvature of one pixel's move
+  double lattice[3][3];   // the same with the quarter's other pixels
+  double caution = 1;     // how much of the lattice is taken to move alike
+  std::vector<double> source_opp[3], error[3], blurred[3], grad[3];
+  std::vector<double> source_blur[3];
+  std::vector<double> metric;  // 6 a pixel: m00 m01 m02 m11 m12 m22
+  int round = 0, quarter = 0;
+  double model = 0;
+  int moved_in_round = 0;
+  int retries = 0;
+
+  void blur(std::vector<double>* plane, int c, std::vector<double>* out);
+  void opponent_of(const double rgb[3], double o[3]) const {
+    for (int i = 0; i < 3; i++)
+      o[i] = T[i][0] * rgb[0] + T[i][1] * rgb[1] + T[i][2] * rgb[2];
+  }
+  void screen_opp(size_t p, double o[3]) const {
+    const Ramps& r = w->ramps;
+    const uint8_t* k = &w->choice[3 * p];
+    double rgb[3] = {r.linear[0][k[0]], r.linear[1][k[1]], r.linear[2][k[2]]};
+    opponent_of(rgb, o);
+  }
+  bool flickers(const uint8_t* k) const {
+    const Ramps& r = w->ramps;
+    return w->pairs->flicker[PairColours::index(r.level[0][k[0]],
+                                                r.level[1][k[1]],
+                                                r.level[2][k[2]])] >
+           kVisibleFlicker;
+  }
+  double total() const;
+  void relinearise();
+  void gradient();
+  int search_quarter();
+};
+
+void EyeSearch::State::blur(std::vector<double>* plane, int c,
+                            std::vector<double>* out) {
+  out->assign(N, 0.0);
+  std::vector<double>& o = *out;
+  const std::vector<double>& in = *plane;
+  int threads = w->options.threads;
+  for (const Component& g : filters[c]) {
+    std::vector<double> t = in;
+    parallel_rows(threads, H, [&](int y0, int y1) {
+      std::vector<double> pad;
+      for (int y = y0; y < y1; y++) blur_line(&t[(size_t)y * W], W, 1, g.sd[0], &pad);
+    });
+    parallel_rows(threads, W, [&](int x0, int x1) {
+      std::vector<double> pad;
+      for (int x = x0; x < x1; x++) blur_line(&t[x], H, W, g.sd[1], &pad);
+    });
+    for (size_t p = 0; p < N; p++) o[p] += g.weight * t[p];
+  }
+}
+
+double EyeSearch::State::total() const {
+  double q = 0;
+  for (size_t p = 0; p < N; p++) {
+    const double* m = &metric[6 * p];
+    double a = blurred[0][p], b = blurred[1][p], c = blurred[2][p];
+    q += m[0] * a * a + m[3] * b * b + m[5] * c * c +
+         2 * (m[1] * a * b + m[2] * a * c + m[4] * b * c);
+  }
+  if (w->options.flicker > 0)
+    for (size_t p = 0; p < N; p++)
+      if (flickers(&w->choice[3 * p])) q += w->options.flicker;
+  return q;
+}
+
+void EyeSearch::State::relinearise() {
+  parallel_rows(w->options.threads, H, [&](int y0, int y1) {
+    for (size_t p = (size_t)y0 * W; p < (size_t)y1 * W; p++) {
+      double o[3], xyz[3], lab[3];
+      for (int c = 0; c < 3; c++) o[c] = source_blur[c][p] + blurred[c][p] / 2;
+      for (int i = 0; i < 3; i++)
+        xyz[i] = back[i][0] * o[0] + back[i][1] * o[1] + back[i][2] * o[2];
+      tone::xyz_to_lab(xyz, lab);
+      // CIELAB's Jacobian by differences, then the chroma and hue weights.
+      double j[3][3];
+      const double h = 1e-4;
+      for (int i = 0; i < 3; i++) {
+        double x2[3] = {xyz[0], xyz[1], xyz[2]}, l2[3];
+        x2[i] += h;
+        tone::xyz_to_lab(x2, l2);
+        for (int r = 0; r < 3; r++) j[r][i] = (l2[r] - lab[r]) / h;
+      }
+      double chroma = hypot(lab[1], lab[2]);
+      double ca = chroma > 1e-6 ? lab[1] / chroma : 1,
+             cb = chroma > 1e-6 ? lab[2] / chroma : 0;
+      double sc = 1 + 0.045 * chroma, sh = 1 + 0.015 * chroma;
+      // Rows: lightness, chroma, hue differences.
+      double d[3][3] = {{1, 0, 0}, {0, ca / sc, cb / sc}, {0, -cb / sh, ca / sh}};
+      double a[3][3] = {};
+      for (int r = 0; r < 3; r++)
+        for (int c = 0; c < 3; c++)
+          for (int k = 0; k < 3; k++)
+            for (int l = 0; l < 3; l++) a[r][c] += d[r][k] * j[k][l] * back[l][c];
+      double m[3][3] = {};
+      for (int r = 0; r < 3; r++)
+        for (int c = 0; c < 3; c++)
+          for (int k = 0; k < 3; k++) m[r][c] += a[k][r] * a[k][c];
+      double* out = &metric[6 * p];
+      out[0] = m[0][0], out[1] = m[0][1], out[2] = m[0][2];
+      out[3] = m[1][1], out[4] = m[1][2], out[5] = m[2][2];
+    }
+  });
+}
+
+// The blurred error, its weighed form blurred again, and the model's sum.
+void EyeSearch::State::gradient() {
+  for (int c = 0; c < 3; c++) blur(&error[c], c, &blurred[c]);
+  std::vector<double> weighed[3];
+  for (int c = 0; c < 3; c++) weighed[c].resize(N);
+  for (size_t p = 0; p < N; p++) {
+    const double* m = &metric[6 * p];
+    double a = blurred[0][p], b = blurred[1][p], c = blurred[2][p];
+    weighed[0][p] = m[0] * a + m[1] * b + m[2] * c;
+    weighed[1][p] = m[1] * a + m[3] * b + m[4] * c;
+    weighed[2][p] = m[2] * a + m[4] * b + m[5] * c;
+  }
+  for (int c = 0; c < 3; c++) blur(&weighed[c], c, &grad[c]);
+}
+
+int EyeSearch::State::search_quarter() {
+  const Ramps& r = w->ramps;
+  const int qx = quarter & 1, qy = quarter >> 1;
+  const double flicker = w->options.flicker;
+  double curve[3][3];
+  for (int j = 0; j < 3; j++)
+    for (int k = 0; k < 3; k++)
+      curve[j][k] = inner[j][k] + (j == k ? caution * lattice[j][k] : 0);
+  std::vector<int> moved_rows(H, 0);
+  parallel_rows(w->options.threads, H, [&](int y0, int y1) {
+    for (int y = y0; y < y1; y++) {
+      if ((y & 1) != qy) continue;
+      for (int x = qx; x < W; x += 2) {
+        size_t p = (size_t)y * W + x;
+        const double* m = &metric[6 * p];
+        double mm[3][3] = {{m[0], m[1], m[2]}, {m[1], m[3], m[4]},
+                           {m[2], m[4], m[5]}};
+        // The move's cost in linear RGB: 2 g.d + d'Qd.
+        double g[3] = {0, 0, 0}, q[3][3] = {};
+        double go[3] = {grad[0][p], grad[1][p], grad[2][p]};
+        for (int i = 0; i < 3; i++)
+          for (int k = 0; k < 3; k++) g[i] += T[k][i] * go[k];
+        for (int i = 0; i < 3; i++)
+          for (int j = 0; j < 3; j++)
+            for (int k = 0; k < 3; k++)
+              for (int l = 0; l < 3; l++)
+                q[i][j] += T[k][i] * mm[k][l] * curve[k][l] * T[l][j];
+        uint8_t* k = &w->choice[3 * p];
+        int lo[3], hi[3];
+        double d[3][2 * kReach + 1];
+        for (int c = 0; c < 3; c++) {
+          lo[c] = std::max(0, k[c] - kReach);
+          hi[c] = std::min(r.count[c] - 1, k[c] + kReach);
+          for (int i = lo[c]; i <= hi[c]; i++)
+            d[c][i - lo[c]] = r.linear[c][i] - r.linear[c][k[c]];
+        }
+        bool was = flicker > 0 && flickers(k);
+        double best = 0;
+        int pick[3] = {k[0], k[1], k[2]};
+        for (int a = lo[0]; a <= hi[0]; a++) {
+          double da = d[0][a - lo[0]];
+          double ca = 2 * g[0] * da + q[0][0] * da * da;
+          for (int b = lo[1]; b <= hi[1]; b++) {
+            double db = d[1][b - lo[1]];
+            double cb = ca + 2 * g[1] * db + q[1][1] * db * db +
+                        2 * q[0][1] * da * db;
+            double lin = 2 * g[2] + 2 * q[0][2] * da + 2 * q[1][2] * db;
+            for (int c = lo[2]; c <= hi[2]; c++) {
+              double dc = d[2][c - lo[2]];
+              double cost = cb + lin * dc + q[2][2] * dc * dc;
+              if (flicker > 0) {
+                uint8_t t[3] = {(uint8_t)a, (uint8_t)b, (uint8_t)c};
+                cost += flicker * ((int)flickers(t) - (int)was);
+              }
+              if (cost < best - 1e-12) {
+                best = cost;
+                pick[0] = a, pick[1] = b, pick[2] = c;
+              }
+            }
+          }
+        }
+        if (pick[0] != k[0] || pick[1] != k[1] || pick[2] != k[2]) {
+          for (int c = 0; c < 3; c++) k[c] = (uint8_t)pick[c];
+          double o[3];
+          screen_opp(p, o);
+          for (int c = 0; c < 3; c++) error[c][p] = o[c] - source_opp[c][p];
+          moved_rows[y]++;
+        }
+      }
+    }
+  });
+  int moved = 0;
+  for (int n : moved_rows) moved += n;
+  return moved;
+}
+
+EyeSearch::EyeSearch(HalftoneJob::Work* w) : s_(new State) {
+  State& s = *s_;
+  s.w = w;
+  s.W = w->width;
+  s.H = w->height;
+  s.N = (size_t)s.W * s.H;
+  for (int c = 0; c < 3; c++) {
+    double unit[3] = {0, 0, 0}, xyz[3];
+    unit[c] = 1;
+    tone::linear_to_xyz(unit, xyz);
+    for (int i = 0; i < 3; i++)
+      s.T[i][c] = kOpponent[i][0] * xyz[0] + kOpponent[i][1] * xyz[1] +
+                  kOpponent[i][2] * xyz[2];
+  }
+  // The opponent matrix inverted.
+  const double (*m)[3] = kOpponent;
+  double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+               m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  for (int r = 0; r < 3; r++)
+    for (int c = 0; c < 3; c++) {
+      int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3,
+          c2 = (r + 2) % 3;
+      s.back[r][c] = (m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1]) / det;
+    }
+  // The sheet's viewing: a 4:3 picture 24 x 18 cm seen from 60 cm, on the
+  // program's screen (320 x 400 or 320 x 200; RLEVIEW's 319 x 199 file is
+  // drawn one to one on it).
+  int screen_h = w->viewer == Viewer::kHueblend ? 400 : 200;
+  double per_degree[2] = {320 / (2 * atan(12.0 / 60) * 180 / M_PI),
+                          screen_h / (2 * atan(9.0 / 60) * 180 / M_PI)};
+  for (int c = 0; c < 3; c++) {
+    double sum = 0;
+    for (int i = 0; i < kFilterCount[c]; i++) sum += kFilters[c][i].weight;
+    for (int i = 0; i < kFilterCount[c]; i++) {
+      // exp(-x^2 / s^2) has the standard deviation s / sqrt(2).
+      double sd = kFilters[c][i].spread / sqrt(2.0);
+      s.filters[c].push_back(Component{kFilters[c][i].weight / sum,
+                                       {sd * per_degree[0], sd * per_degree[1]}});
+    }
+  }
+  // One pixel's move against itself, and against the other pixels of its
+  // quarter: sums of products of the sampled filters.
+  for (int j = 0; j < 3; j++)
+    for (int k = 0; k < 3; k++) {
+      double self = 0, others = 0;
+      for (const Component& a : s.filters[j])
+        for (const Component& b : s.filters[k]) {
+          double at[2], lat[2];
+          for (int axis = 0; axis < 2; axis++) {
+            std::vector<double> ka = sampled(a.sd[axis]), kb = sampled(b.sd[axis]);
+            int ra = (int)ka.size() / 2, rb = (int)kb.size() / 2;
+            // (ka * kb)(t) for every shift t: the sum over the lattice of
+            // even shifts, and the shift 0 alone.
+            double zero = 0, even = 0;
+            for (int t = -(ra + rb); t <= ra + rb; t++) {
+              double v = 0;
+              for (int i = -ra; i <= ra; i++) {
+                int jb = i - t;
+                if (jb >= -rb && jb <= rb) v += ka[i + ra] * kb[jb + rb];
+              }
+              if (t == 0) zero = v;
+              if ((t & 1) == 0) even += v;
+            }
+            at[axis] = zero;
+            lat[axis] = even;
+          }
+          self += a.weight * b.weight * at[0] * at[1];
+          others += a.weight * b.weight * (lat[0] * lat[1] - at[0] * at[1]);
+        }
+      s.inner[j][k] = self;
+      // Kept on the diagonal and never below 0, so that the curvature
+      // stays that of a sum of squares.
+      s.lattice[j][k] = j == k ? std::max(0.0, others) : 0;
+    }
+  const double* target = w->target.data();
+  for (int c = 0; c < 3; c++) {
+    s.source_opp[c].resize(s.N);
+    s.error[c].resize(s.N);
+  }
+  for (size_t p = 0; p < s.N; p++) {
+    double o[3], e[3];
+    s.opponent_of(&target[3 * p], o);
+    s.screen_opp(p, e);
+    for (int c = 0; c < 3; c++) {
+      s.source_opp[c][p] = o[c];
+      s.error[c][p] = e[c] - o[c];
+    }
+  }
+  for (int c = 0; c < 3; c++) s.blur(&s.source_opp[c], c, &s.source_blur[c]);
+  for (int c = 0; c < 3; c++) s.blur(&s.error[c], c, &s.blurred[c]);
+  s.metric.resize(6 * s.N);
+  s.relinearise();
+  s.gradient();
+  s.model = s.total();
+}
+
+EyeSearch::~EyeSearch() = default;
+
+bool EyeSearch::step() {
+  State& s = *s_;
+  if (s.round >= kRounds) return false;
+  std::vector<uint8_t> before = s.w->choice;
+  std::vector<double> kept[3][3];  // error, blurred, gradient
+  for (int c = 0; c < 3; c++) {
+    kept[0][c] = s.error[c];
+    kept[1][c] = s.blurred[c];
+    kept[2][c] = s.grad[c];
+  }
+  int moved = s.search_quarter();
+  if (moved > 0) {
+    s.gradient();
+    double q = s.total();
+    if (q <= s.model) {
+      s.model = q;
+      s.moved_in_round += moved;
+    } else {
+      // Too many moved alike: back to where the quarter began.
+      s.w->choice.swap(before);
+      for (int c = 0; c < 3; c++) {
+        s.error[c].swap(kept[0][c]);
+        s.blurred[c].swap(kept[1][c]);
+        s.grad[c].swap(kept[2][c]);
+      }
+      s.caution *= 2;
+      // A quarter that keeps raising the sum is left as it was.
+      if (++s.retries <= 3) return true;
+    }
+  }
+  s.retries = 0;
+  if (++s.quarter == 4) {
+    s.quarter = 0;
+    s.round++;
+    if (s.moved_in_round == 0) s.round = kRounds;
+    s.moved_in_round = 0;
+    if (s.round < kRounds) {
+      s.relinearise();
+      s.gradient();
+      s.model = s.total();
+    }
+  }
+  return s.round < kRounds;
+}
+
+double EyeSearch::progress() const {
+  return std::min(1.0, (s_->round * 4 + s_->quarter) / (4.0 * kRounds));
+}
+
+}  // namespace vgapc

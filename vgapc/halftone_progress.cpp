@@ -1,0 +1,35 @@
+#include "vgapc/halftone_progress.h"
+
+#include <stdio.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace vgapc {
+
+int halftone_threads() {
+  unsigned n = std::thread::hardware_concurrency();
+  return n < 1 ? 1 : n > 8 ? 8 : (int)n;
+}
+
+void halftone_showing_progress(Viewer v, const Picture& fitted,
+                               const HalftoneOptions& o, Picture* file) {
+  typedef std::chrono::steady_clock Clock;
+  Clock::time_point start = Clock::now();
+  bool terminal = isatty(STDERR_FILENO);
+  bool shown = false;
+  halftone(v, fitted, o, file, [&](double done) {
+    if (!terminal || done >= 1) return true;
+    if (!shown && Clock::now() - start < std::chrono::milliseconds(500))
+      return true;
+    shown = true;
+    fprintf(stderr, "\rhalftoning (%s): %3d %%", halftone_name(o.method),
+            (int)(done * 100));
+    fflush(stderr);
+    return true;
+  });
+  if (shown) fprintf(stderr, "\r\033[K");
+}
+
+}  // namespace vgapc

@@ -1,0 +1,18 @@
+// Halftoning for vgapc prepare: on the machine's cores, with the share done
+// shown on a terminal once it has taken half a second.
+#ifndef VGAPC_HALFTONE_PROGRESS_H
+#define VGAPC_HALFTONE_PROGRESS_H
+
+#include "vgapc/halftone.h"
+
+namespace vgapc {
+
+// Threads to use: the machine's cores, at most 8.
+int halftone_threads();
+
+void halftone_showing_progress(Viewer v, const Picture& fitted,
+                               const HalftoneOptions& o, Picture* file);
+
+}  // namespace vgapc
+
+#endif
