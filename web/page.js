@@ -138,10 +138,10 @@
 
   // A photo made into the chosen program's form, as `vgapc prepare` does:
   // the browser decodes it (its orientation applied) and resamples the
-  // fitted part; vgapc's fitting and writer make the file.
-  async function prepare(file, bytes) {
-    if (program() === 'colchart') setProgram('hueblend');
-    const name = program();
+  // fitted part; vgapc's fitting, halftoning and writer make the file.
+  // Returns what was done in words, or null if the browser cannot decode
+  // it. The eye's search is only begun (eyeSearch goes on with it).
+  async function prepare(file, bytes, method, name = program()) {
     let bitmap;
     try {
       bitmap = await createImageBitmap(new Blob([bytes]), { imageOrientation: 'from-image' });
@@ -150,8 +150,9 @@
     }
     const w = bitmap.width, h = bitmap.height;
     const out = vgapc._malloc(40);
-    const ok = vgapc.ccall('web_prepare_layout', 'number', ['string', 'number', 'number', 'number', 'number'],
-                           [name, w, h, 0, out]) === 0;
+    const ok = vgapc.ccall('web_prepare_layout', 'number',
+                           ['string', 'string', 'number', 'number', 'number', 'number'],
+                           [name, method, w, h, 0, out]) === 0;
     const l = Array.from(vgapc.HEAP32.subarray(out >> 2, (out >> 2) + 10));
     vgapc._free(out);
     if (!ok) return null;
@@ -172,21 +173,63 @@
     const at = vgapc._malloc(rgba.length);
     vgapc.HEAPU8.set(rgba, at);
     const status = vgapc.ccall('web_prepare', 'number',
-      ['string', 'number', 'number', 'number', 'number', 'number', 'number', 'string'],
-      [name, at, tw, th, 0, w, h, '/C/' + dos]);
+      ['string', 'string', 'number', 'number', 'number', 'number', 'number', 'number', 'string'],
+      [name, method, at, tw, th, 0, w, h, '/C/' + dos]);
     vgapc._free(at);
     if (status !== 0)
       return file.name + ': ' + vgapc.UTF8ToString(vgapc._web_prepare_error());
+    if (method === 'eye') return dos;
     const where = place(file.name, dos, dosName(file.name, 'TGA'));
+    prepared = { file, bytes, program: name, dos };
+    $('eye').hidden = false;
+    $('eye').textContent = 'Halftone ' + dos + ' for the eye';
     return file.name + ' prepared for ' + programs[name] + ': ' + w + ' x ' + h +
-      ' fitted to ' + fw + ' x ' + fh + '; ' + where;
+      ' fitted to ' + fw + ' x ' + fh + ', halftoning ' + method + '; ' + where;
+  }
+
+  // The eye's search for the last picture prepared, in slices between
+  // which the page draws and takes input; Run gives it up.
+  let prepared = null;
+  let searching = false;
+  async function eyeSearch() {
+    if (!prepared || searching || running) return;
+    const p = prepared;
+    const dos = await prepare(p.file, p.bytes, 'eye', p.program);
+    if (dos !== p.dos) {
+      setStatus(dos || p.file.name + ': the browser cannot decode it');
+      return;
+    }
+    searching = true;
+    $('eye').disabled = true;
+    const bar = $('eye-progress');
+    bar.hidden = false;
+    let done = 0;
+    while (searching && (done = vgapc._web_halftone_step()) >= 0 && done <= 1) {
+      bar.value = done;
+      setStatus('Halftoning ' + dos + ' for the eye: ' + Math.floor(done * 100) + ' %');
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    }
+    bar.hidden = true;
+    $('eye').disabled = false;
+    if (!searching) return;
+    searching = false;
+    setStatus(done === 2 ? p.file.name + ' halftoned for the eye: ' + dos + ' for ' +
+                           programs[p.program] + ' replaced'
+                         : p.file.name + ': ' + vgapc.UTF8ToString(vgapc._web_prepare_error()));
+  }
+  function stopSearch() {
+    if (!searching) return;
+    searching = false;
+    vgapc._web_halftone_cancel();
+    setStatus('The search for the eye was given up; the quick halftoning stays');
   }
 
   // One file given: a photo is prepared, anything else goes in as it is.
   async function takeFile(file) {
     const bytes = new Uint8Array(await file.arrayBuffer());
     if (isPhoto(bytes)) {
-      const said = await prepare(file, bytes);
+      if (program() === 'colchart') setProgram('hueblend');
+      const said = await prepare(file, bytes, $('halftone').value);
       if (said) return said;
       return putBytes(file.name, bytes) + ', as it is: the browser cannot decode it';
     }
@@ -242,6 +285,7 @@
   const pictureOf = (args) => (args.trim().split(/\s+/)[0] || '');
 
   async function runOnce() {
+    stopSearch();
     running = true;
     runs++;
     lastStatus = null;
@@ -462,6 +506,7 @@
   });
   $('file').addEventListener('change', () => putFiles($('file').files));
   $('sample').addEventListener('click', putSample);
+  $('eye').addEventListener('click', eyeSearch);
   document.querySelectorAll('input[name=program]').forEach((r) =>
     r.addEventListener('change', programChanged));
   $('queue').addEventListener('change', () => { $('args').value = defaultArgs(); });
@@ -501,6 +546,7 @@
     get exitStatus() { return lastStatus; },
     get picturesShown() { return shown; },
     get queue() { return queue.slice(); },
+    get searching() { return searching; },
     downloadStem,
     readFile(name) { return vgapc.FS.readFile('/C/' + name); },
     virtualSeconds() { return vgapc ? vgapc._web_virtual_seconds() : 0; },

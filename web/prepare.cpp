@@ -1,15 +1,21 @@
 // Prepare on the page: a picture the browser has decoded, fitted to a
-// viewer's screen and written into the emulated C:\ as `vgapc prepare`
-// writes it, with vgapc's fitting and TGA writer. The browser decodes and
-// resamples (page.js); what comes here is the source's fitted part at the
-// size it takes in the file, as RGBA on the background.
+// viewer's screen, halftoned and written into the emulated C:\ as `vgapc
+// prepare` does it, with vgapc's fitting, halftoning and TGA writer. The
+// browser decodes and resamples (page.js); what comes here is the source's
+// fitted part at the size it takes in the file, as RGBA on the background.
+//
+// The quick halftonings run at once; the eye's search runs as a job in
+// slices (web_halftone_step), so that the page draws its progress and
+// stays responsive between them.
 #include <emscripten.h>
 #include <stdio.h>
 #include <string.h>
 
+#include <memory>
 #include <string>
 
 #include "vgapc/fit.h"
+#include "vgapc/halftone.h"
 #include "vgapc/tga_form.h"
 #include "vgapc/tga_writer.h"
 #include "vgapc/viewer.h"
@@ -18,58 +24,50 @@ namespace {
 
 std::string last_error;
 
-bool viewer_of(const char* program, vgapc::Viewer* v) {
-  return vgapc::find_viewer(program, v);
+struct Job {
+  vgapc::Viewer viewer;
+  std::string path;
+  std::unique_ptr<vgapc::HalftoneJob> halftone;
+};
+std::unique_ptr<Job> job;
+
+vgapc::Layout layout_of(vgapc::Viewer v, int width, int height, bool fill,
+                        vgapc::Halftone method) {
+  vgapc::FitMode mode = fill ? vgapc::FitMode::kFill : vgapc::FitMode::kLetterbox;
+  return method == vgapc::Halftone::kNone
+             ? vgapc::prepared_layout(v, width, height, mode)
+             : vgapc::halftoned_layout(v, width, height, mode);
 }
 
-}  // namespace
-
-extern "C" {
-
-// Where a `width` x `height` source goes in the file for `program`, into
-// out[10]: the file's width and height, the source's part (x, y, width,
-// height) and where it lands in the file (x, y, width, height). Returns 0,
-// or -1 for a program that shows no picture files.
-EMSCRIPTEN_KEEPALIVE int web_prepare_layout(const char* program, int width,
-                                            int height, int fill, int* out) {
-  vgapc::Viewer v;
-  if (!viewer_of(program, &v) || width < 1 || height < 1) return -1;
-  vgapc::Layout l = vgapc::prepared_layout(
-      v, width, height,
-      fill ? vgapc::FitMode::kFill : vgapc::FitMode::kLetterbox);
-  const vgapc::Rect& s = l.fit.source;
-  const vgapc::Rect& t = l.fit.target;
-  const int values[10] = {l.file.width, l.file.height, s.x, s.y, s.width,
-                          s.height, t.x, t.y, t.width, t.height};
-  memcpy(out, values, sizeof values);
-  return 0;
-}
-
-// Writes `path` for `program`: the file's grid from web_prepare_layout,
-// black, with `rgba` (the fitted part, `width` x `height`) at its place.
-// The file is read back through the viewer's form check before it is
-// kept. Returns 0, or -1 with the reason in web_prepare_error().
-EMSCRIPTEN_KEEPALIVE int web_prepare(const char* program, const uint8_t* rgba,
-                                     int width, int height, int fill,
-                                     int source_width, int source_height,
-                                     const char* path) {
-  vgapc::Viewer v;
-  int l[10];
-  if (web_prepare_layout(program, source_width, source_height, fill, l) != 0 ||
-      !viewer_of(program, &v) || width != l[8] || height != l[9]) {
-    last_error = "the picture does not fit the layout asked for";
-    return -1;
+// The file's grid, black, with the fitted part at its place.
+bool fitted_picture(const char* program, const char* method,
+                    const uint8_t* rgba, int width, int height, int fill,
+                    int source_width, int source_height, vgapc::Viewer* v,
+                    vgapc::Halftone* h, vgapc::Picture* out) {
+  if (!vgapc::find_viewer(program, v) || !vgapc::parse_halftone(method, h) ||
+      source_width < 1 || source_height < 1) {
+    last_error = "no such program or halftoning";
+    return false;
   }
-  vgapc::Picture file;
-  file.width = l[0];
-  file.height = l[1];
-  file.rgb.assign((size_t)file.width * file.height * 3, 0);
+  vgapc::Layout l = layout_of(*v, source_width, source_height, fill, *h);
+  const vgapc::Rect& t = l.fit.target;
+  if (width != t.width || height != t.height) {
+    last_error = "the picture does not fit the layout asked for";
+    return false;
+  }
+  out->width = l.file.width;
+  out->height = l.file.height;
+  out->rgb.assign((size_t)out->width * out->height * 3, 0);
   for (int y = 0; y < height; y++)
-    for (int x = 0; x < width; x++) {
-      const uint8_t* from = rgba + ((size_t)y * width + x) * 4;
-      uint8_t* to = &file.rgb[((size_t)(l[7] + y) * file.width + l[6] + x) * 3];
-      memcpy(to, from, 3);
-    }
+    for (int x = 0; x < width; x++)
+      memcpy(&out->rgb[((size_t)(t.y + y) * out->width + t.x + x) * 3],
+             rgba + ((size_t)y * width + x) * 4, 3);
+  return true;
+}
+
+// The file as the viewer reads it, checked by reading it back, at `path`.
+bool write_file(vgapc::Viewer v, const vgapc::Picture& file,
+                const std::string& path) {
   std::vector<uint8_t> bytes = vgapc::tga_file(v, file);
   vgapc::TgaForm form = vgapc::check_tga_form(v, bytes.data(), bytes.size());
   vgapc::Picture back;
@@ -78,18 +76,87 @@ EMSCRIPTEN_KEEPALIVE int web_prepare(const char* program, const uint8_t* rgba,
       back.rgb != file.rgb) {
     last_error = "the prepared file came out wrong" +
                  (form.intended ? std::string() : ": " + form.problem);
-    return -1;
+    return false;
   }
-  FILE* f = fopen(path, "wb");
+  FILE* f = fopen(path.c_str(), "wb");
   bool written = f && fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   if (f && fclose(f) != 0) written = false;
   if (!written) {
-    remove(path);
-    last_error = std::string("cannot write ") + path;
-    return -1;
+    remove(path.c_str());
+    last_error = "cannot write " + path;
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Where a `width` x `height` source goes in the file for `program` with
+// halftoning `method`, into out[10]: the file's width and height, the
+// source's part (x, y, width, height) and where it lands in the file (x,
+// y, width, height). Returns 0, or -1 for a program that shows no picture
+// files or an unknown method.
+EMSCRIPTEN_KEEPALIVE int web_prepare_layout(const char* program,
+                                            const char* method, int width,
+                                            int height, int fill, int* out) {
+  vgapc::Viewer v;
+  vgapc::Halftone h;
+  if (!vgapc::find_viewer(program, &v) || !vgapc::parse_halftone(method, &h) ||
+      width < 1 || height < 1)
+    return -1;
+  vgapc::Layout l = layout_of(v, width, height, fill, h);
+  const vgapc::Rect& s = l.fit.source;
+  const vgapc::Rect& t = l.fit.target;
+  const int values[10] = {l.file.width, l.file.height, s.x, s.y, s.width,
+                          s.height, t.x, t.y, t.width, t.height};
+  memcpy(out, values, sizeof values);
   return 0;
 }
+
+// Writes `path` for `program`: `rgba` (the fitted part, `width` x `height`,
+// of a `source_width` x `source_height` source) at its place on the file's
+// grid, halftoned by `method`. The eye's search is only begun here: its
+// slices follow with web_halftone_step. Returns 0, or -1 with the reason in
+// web_prepare_error().
+EMSCRIPTEN_KEEPALIVE int web_prepare(const char* program, const char* method,
+                                     const uint8_t* rgba, int width,
+                                     int height, int fill, int source_width,
+                                     int source_height, const char* path) {
+  job.reset();
+  vgapc::Viewer v;
+  vgapc::Halftone h;
+  vgapc::Picture fitted;
+  if (!fitted_picture(program, method, rgba, width, height, fill,
+                      source_width, source_height, &v, &h, &fitted))
+    return -1;
+  vgapc::HalftoneOptions o;
+  o.method = h;
+  o.threads = 1;
+  if (h == vgapc::Halftone::kEye) {
+    job.reset(new Job{v, path, std::unique_ptr<vgapc::HalftoneJob>(
+                                   new vgapc::HalftoneJob(v, fitted, o))});
+    return 0;
+  }
+  vgapc::Picture file;
+  vgapc::halftone(v, fitted, o, &file);
+  return write_file(v, file, path) ? 0 : -1;
+}
+
+// One slice of the eye's search begun by web_prepare: the share done (0 to
+// 1) while it goes on, 2 once the file is written, -1 with the reason in
+// web_prepare_error() if it could not be, or when no search runs.
+EMSCRIPTEN_KEEPALIVE double web_halftone_step() {
+  if (!job) return -1;
+  if (job->halftone->step()) return job->halftone->progress();
+  bool written = write_file(job->viewer, job->halftone->result(), job->path);
+  job.reset();
+  return written ? 2 : -1;
+}
+
+// Gives up the eye's search; the file stays as it was.
+EMSCRIPTEN_KEEPALIVE void web_halftone_cancel() { job.reset(); }
 
 EMSCRIPTEN_KEEPALIVE const char* web_prepare_error() {
   return last_error.c_str();
