@@ -137,8 +137,8 @@
   }
 
   // A photo made into the chosen program's form, as `vgapc prepare` does:
-  // the browser decodes it (its orientation applied) and resamples the
-  // fitted part; vgapc's fitting, halftoning and writer make the file.
+  // the browser decodes it (its orientation applied); vgapc's fitting,
+  // halftoning and writer make the file, after a resampling as vgapc's.
   // Returns what was done in words, or null if the browser cannot decode
   // it. The eye's search is only begun (eyeSearch goes on with it).
   async function prepare(file, bytes, method, name = program()) {
@@ -156,25 +156,24 @@
     const l = Array.from(vgapc.HEAP32.subarray(out >> 2, (out >> 2) + 10));
     vgapc._free(out);
     if (!ok) return null;
-    const [fw, fh, sx, sy, sw, sh, , , tw, th] = l;
+    const [fw, fh, sx, sy, sw, sh] = l;
+    // The part shown, at its own size: the wasm resamples it in linear light.
     const c = document.createElement('canvas');
-    c.width = tw;
-    c.height = th;
+    c.width = sw;
+    c.height = sh;
     const ctx = c.getContext('2d');
     // Transparent parts show black, as the bars do.
     ctx.fillStyle = '#000';
-    ctx.fillRect(0, 0, tw, th);
-    ctx.imageSmoothingEnabled = true;
-    ctx.imageSmoothingQuality = 'high';
-    ctx.drawImage(bitmap, sx, sy, sw, sh, 0, 0, tw, th);
+    ctx.fillRect(0, 0, sw, sh);
+    ctx.drawImage(bitmap, sx, sy, sw, sh, 0, 0, sw, sh);
     bitmap.close();
-    const rgba = ctx.getImageData(0, 0, tw, th).data;
+    const rgba = ctx.getImageData(0, 0, sw, sh).data;
     const dos = driveName(file.name, 'TGA');
     const at = vgapc._malloc(rgba.length);
     vgapc.HEAPU8.set(rgba, at);
     const status = vgapc.ccall('web_prepare', 'number',
       ['string', 'string', 'number', 'number', 'number', 'number', 'number', 'number', 'string'],
-      [name, method, at, tw, th, 0, w, h, '/C/' + dos]);
+      [name, method, at, sw, sh, 0, w, h, '/C/' + dos]);
     vgapc._free(at);
     if (status !== 0)
       return file.name + ': ' + vgapc.UTF8ToString(vgapc._web_prepare_error());

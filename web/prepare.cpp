@@ -1,8 +1,9 @@
 // Prepare on the page: a picture the browser has decoded, fitted to a
 // viewer's screen, halftoned and written into the emulated C:\ as `vgapc
 // prepare` does it, with vgapc's fitting, halftoning and TGA writer. The
-// browser decodes and resamples (page.js); what comes here is the source's
-// fitted part at the size it takes in the file, as RGBA on the background.
+// browser decodes (page.js); what comes here is the source's part that the
+// fit shows, as RGBA on the background, resampled here as vgapc's image
+// module does.
 //
 // The quick halftonings run at once; the eye's search runs as a job in
 // slices (web_halftone_step), so that the page draws its progress and
@@ -19,6 +20,7 @@
 #include "vgapc/tga_form.h"
 #include "vgapc/tga_writer.h"
 #include "vgapc/viewer.h"
+#include "web/resample.h"
 
 namespace {
 
@@ -51,17 +53,23 @@ bool fitted_picture(const char* program, const char* method,
   }
   vgapc::Layout l = layout_of(*v, source_width, source_height, fill, *h);
   const vgapc::Rect& t = l.fit.target;
-  if (width != t.width || height != t.height) {
+  if (width != l.fit.source.width || height != l.fit.source.height) {
     last_error = "the picture does not fit the layout asked for";
     return false;
   }
+  vgapc::Picture part;
+  part.width = width;
+  part.height = height;
+  part.rgb.resize((size_t)width * height * 3);
+  for (size_t i = 0, j = 0; i < part.rgb.size(); i += 3, j += 4)
+    memcpy(&part.rgb[i], rgba + j, 3);
+  vgapc::Picture sized = web::resample(part, t.width, t.height);
   out->width = l.file.width;
   out->height = l.file.height;
   out->rgb.assign((size_t)out->width * out->height * 3, 0);
-  for (int y = 0; y < height; y++)
-    for (int x = 0; x < width; x++)
-      memcpy(&out->rgb[((size_t)(t.y + y) * out->width + t.x + x) * 3],
-             rgba + ((size_t)y * width + x) * 4, 3);
+  for (int y = 0; y < t.height; y++)
+    memcpy(&out->rgb[((size_t)(t.y + y) * out->width + t.x) * 3],
+           &sized.rgb[(size_t)y * t.width * 3], (size_t)t.width * 3);
   return true;
 }
 
@@ -115,9 +123,9 @@ EMSCRIPTEN_KEEPALIVE int web_prepare_layout(const char* program,
   return 0;
 }
 
-// Writes `path` for `program`: `rgba` (the fitted part, `width` x `height`,
-// of a `source_width` x `source_height` source) at its place on the file's
-// grid, halftoned by `method`. The eye's search is only begun here: its
+// Writes `path` for `program`: `rgba` (the part the fit shows, `width` x
+// `height`, of a `source_width` x `source_height` source) resampled to its
+// place on the file's grid, halftoned by `method`. The eye's search is only begun here: its
 // slices follow with web_halftone_step. Returns 0, or -1 with the reason in
 // web_prepare_error().
 EMSCRIPTEN_KEEPALIVE int web_prepare(const char* program, const char* method,
