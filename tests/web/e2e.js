@@ -540,7 +540,9 @@ async function main() {
         await page.keyboard.press('Enter');
       }
       await page.waitForFunction(() => / 320x(200|400) /.test(document.getElementById('title').textContent));
-      await untilVirtual(Math.min(n.virt, (await virtualSeconds()) + 1.5));
+      // HUEBLEND's picture is taken once its fade-in is over: natively the
+      // key comes a second after it, and its fade-out (2.3 s) ends the run.
+      await untilVirtual(program === 'hueblend' ? n.virt - 2 : (await virtualSeconds()) + 1);
       const shownPng = path.join(work, 'page_' + file);
       writeDataUrl((await page.evaluate(() => window.vgapcPage.pictures())).perceived, shownPng);
       await enterUntilEnded();
