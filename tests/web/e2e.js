@@ -16,6 +16,7 @@
 const { chromium } = require('playwright-core');
 const { spawnSync } = require('child_process');
 const fs = require('fs');
+const os = require('os');
 const http = require('http');
 const path = require('path');
 
@@ -415,10 +416,14 @@ async function main() {
       const rate = +(/([\d.]+) frames\/s/.exec(t) || [])[1];
       const said = words ? t.includes(words) : !/speed|fast-forward/.test(t);
       // Frames are dropped only when the page cannot keep the pace, which
-      // an idle machine can at each.
-      check(await page.inputValue('#speed') === value && said && !/dropped/.test(t) &&
+      // an idle machine can at each; one that others load may stall the
+      // browser now and then.
+      const dropped = +(/(\d+) dropped/.exec(t) || [0, 0])[1];
+      const load = os.loadavg()[0], idle = load < 0.75 * os.cpus().length;
+      check(await page.inputValue('#speed') === value && said && (idle ? dropped === 0 : dropped <= 5) &&
             (!factor || Math.abs(rate - factor * n.rate) < 0.05 * factor * n.rate),
-            `COLCHART, ${what}: speed ${value}, ${rate} frames/s, native ${n.rate.toFixed(2)} a virtual second: "${t}"`);
+            `COLCHART, ${what}: speed ${value}, ${rate} frames/s, native ${n.rate.toFixed(2)} a virtual second, ` +
+            `${dropped} dropped at a load of ${load.toFixed(1)} on ${os.cpus().length} cores: "${t}"`);
     }
     await comparePicture('COLCHART unlimited', n.png);
     await page.keyboard.press('Enter');
@@ -506,34 +511,53 @@ async function main() {
   }
 
   // Photos prepared on the page, each for a program, against native
-  // vgapc prepare of the same file: the perceived pictures of the two files,
-  // and what the browser's decoder and resampler change (the files made
-  // with no halftoning, compared pixel by pixel).
+  // vgapc prepare of the same file with the same halftoning: the perceived
+  // pictures of the two files, and what the browser's decoder and the
+  // page's resampler change (the files made with no halftoning, compared
+  // pixel by pixel). The eye's search once, through its button.
   {
     const made = spawnSync(python, ['-c', kSources, work], { encoding: 'utf8' });
     check(made.status === 0, 'the photos to prepare are made: ' + made.stderr.trim());
-    await page.selectOption('#halftone', 'nearest');
-    for (const [file, program, dos] of [['alpha.png', 'hueblend', 'ALPHA.TGA'], ['deep.png', 'hueblend', 'DEEP.TGA'],
-                                        ['tall.png', 'rleview', 'TALL.TGA'], ['tiny.png', 'rleview', 'TINY.TGA']]) {
+    for (const [file, program, dos, method] of [['alpha.png', 'hueblend', 'ALPHA.TGA', 'nearest'],
+                                                ['deep.png', 'hueblend', 'DEEP.TGA', 'nearest'],
+                                                ['tall.png', 'rleview', 'TALL.TGA', 'nearest'],
+                                                ['tiny.png', 'rleview', 'TINY.TGA', 'nearest'],
+                                                ['tall.png', 'rleview', 'TALL.TGA', 'eye']]) {
       const source = path.join(work, file);
-      const plain = path.join(work, 'native_none.tga'), nearest = path.join(work, 'native_nearest.tga');
+      const plain = path.join(work, 'native_none.tga'), prepared = path.join(work, 'native_prepared.tga');
       spawnSync(vgapc, ['prepare', '--halftone', 'none', program, source, plain]);
-      const p = spawnSync(vgapc, ['prepare', '--halftone', 'nearest', program, source, nearest], { encoding: 'utf8' });
+      const p = spawnSync(vgapc, ['prepare', '--halftone', method, program, source, prepared], { encoding: 'utf8' });
       check(p.status === 0, 'native prepare of ' + file + ': ' + p.stderr.trim());
-      const n = native([program, 'native_nearest.tga']);
+      const n = native([program, 'native_prepared.tga']);
       // The page's file with no halftoning, then with the same as native's.
       await page.check('#program-' + program);
       await page.selectOption('#halftone', 'none');
       await dropFile(file, fs.readFileSync(source), /prepared for/);
       const pagePlain = path.join(work, 'page_none.tga');
       fs.writeFileSync(pagePlain, Buffer.from(await page.evaluate((d) => Array.from(window.vgapcPage.readFile(d)), dos)));
-      await page.selectOption('#halftone', 'nearest');
+      await page.selectOption('#halftone', method === 'eye' ? 'diffusion' : method);
       await dropFile(file, fs.readFileSync(source), /prepared for/);
       const said = await page.textContent('#status');
-      const size = /(\d+) x (\d+) fitted to (\d+) x (\d+)/.exec(said);
-      check(!!size && said.startsWith(file + ' prepared for ' + program.toUpperCase() + ': '),
-            file + ': the page says what it did: ' + said);
+      check(/^\S+ prepared for [A-Z]+: \d+ x \d+ fitted to \d+ x \d+, halftoning \w+; \S+ is in C:\\$/.test(said) &&
+            said.startsWith(file + ' prepared for ' + program.toUpperCase() + ': '),
+            file + ': the page says what it did in one line: ' + said);
       check(await page.inputValue('#args') === dos, file + ': ' + dos + ' is on the command line');
+      if (method === 'eye') {
+        // Its progress shows while the page goes on painting.
+        await page.click('#eye');
+        await page.waitForFunction(() => /for the eye: \d+ %/.test(document.getElementById('status').textContent));
+        const paints = await page.evaluate(() => new Promise((resolve) => {
+          let n = 0;
+          const from = performance.now();
+          (function paint() {
+            if (!window.vgapcPage.searching) resolve(n / ((performance.now() - from) / 1000));
+            else { n++; requestAnimationFrame(paint); }
+          })();
+        }));
+        check(/halftoned for the eye/.test(await page.textContent('#status')) && paints > 20,
+              `${file}: the eye's search ran with its progress shown, the page painting ${paints.toFixed(1)} ` +
+              'times a second: ' + await page.textContent('#status'));
+      }
       await start(program);
       if (program === 'rleview') {
         await untilVirtual(0.5);
@@ -543,13 +567,14 @@ async function main() {
       // HUEBLEND's picture is taken once its fade-in is over: natively the
       // key comes a second after it, and its fade-out (2.3 s) ends the run.
       await untilVirtual(program === 'hueblend' ? n.virt - 2 : (await virtualSeconds()) + 1);
-      const shownPng = path.join(work, 'page_' + file);
+      const shownPng = path.join(work, 'page_' + method + '_' + file);
       writeDataUrl((await page.evaluate(() => window.vgapcPage.pictures())).perceived, shownPng);
       await enterUntilEnded();
       const e = meanCiede(shownPng, n.png), r = meanCiede(pagePlain, plain);
       check(typeof e === 'number' && e < 1.0,
-            `${file} for ${program.toUpperCase()}: the perceived picture of the page's file is ${e.toFixed ? e.toFixed(3) : e} ` +
-            `mean CIEDE2000 from native prepare's; the files without halftoning differ by ${r.toFixed ? r.toFixed(3) : r}`);
+            `${file} for ${program.toUpperCase()}, halftoning ${method}: the perceived picture of the page's file is ` +
+            `${e.toFixed ? e.toFixed(3) : e} mean CIEDE2000 from native prepare's; the files without halftoning ` +
+            `differ by ${r.toFixed ? r.toFixed(3) : r}`);
     }
     await page.selectOption('#halftone', 'diffusion');
   }
