@@ -15,8 +15,6 @@
 // every round at the midpoint of the blurred source and screen.
 #include <math.h>
 #include <string.h>
-#include <stdio.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <vector>
@@ -45,6 +43,8 @@ constexpr int kFilterCount[3] = {3, 2, 2};
 constexpr int kReach = 3;       // the farthest a level moves in one step
 constexpr int kRounds = 8;      // rounds of four quarters
 constexpr double kVisibleFlicker = 0.1;
+constexpr double kLeastCaution = 1.0 / 64;
+constexpr double kLeastDifference = 0.5;  // keeps the reweighting finite
 
 struct Component {
   double weight;  // of the plane's filters summing to 1
@@ -199,9 +199,12 @@ void EyeSearch::State::relinearise() {
       double chroma = hypot(lab[1], lab[2]);
       double ca = chroma > 1e-6 ? lab[1] / chroma : 1,
              cb = chroma > 1e-6 ? lab[2] / chroma : 0;
+      double l50 = (lab[0] - 50) * (lab[0] - 50);
+      double sl = 1 + 0.015 * l50 / sqrt(20 + l50);
       double sc = 1 + 0.045 * chroma, sh = 1 + 0.015 * chroma;
-      // Rows: lightness, chroma, hue differences.
-      double d[3][3] = {{1, 0, 0}, {0, ca / sc, cb / sc}, {0, -cb / sh, ca / sh}};
+      // Rows: lightness, chroma, hue differences, as CIEDE2000 weighs them.
+      double d[3][3] = {{1 / sl, 0, 0}, {0, ca / sc, cb / sc},
+                        {0, -cb / sh, ca / sh}};
       double a[3][3] = {};
       for (int r = 0; r < 3; r++)
         for (int c = 0; c < 3; c++)
@@ -211,6 +214,15 @@ void EyeSearch::State::relinearise() {
       for (int r = 0; r < 3; r++)
         for (int c = 0; c < 3; c++)
           for (int k = 0; k < 3; k++) m[r][c] += a[k][r] * a[k][c];
+      // The figure is a mean of differences, not of their squares: each
+      // pixel's square is divided by its difference of the last round, so
+      // that the sum stands for the mean (iteratively reweighted).
+      double f[3] = {blurred[0][p], blurred[1][p], blurred[2][p]}, e2 = 0;
+      for (int r = 0; r < 3; r++)
+        for (int c = 0; c < 3; c++) e2 += f[r] * m[r][c] * f[c];
+      double scale = 1 / std::max(sqrt(e2), kLeastDifference);
+      for (int r = 0; r < 3; r++)
+        for (int c = 0; c < 3; c++) m[r][c] *= scale;
       double* out = &metric[6 * p];
       out[0] = m[0][0], out[1] = m[0][1], out[2] = m[0][2];
       out[3] = m[1][1], out[4] = m[1][2], out[5] = m[2][2];
@@ -425,6 +437,8 @@ bool EyeSearch::step() {
     if (q <= s.model) {
       s.model = q;
       s.moved_in_round += moved;
+      // Fewer pixels move alike as the search settles.
+      s.caution = std::max(kLeastCaution, s.caution * 0.7);
     } else {
       // Too many moved alike: back to where the quarter began.
       s.w->choice.swap(before);

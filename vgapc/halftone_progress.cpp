@@ -1,5 +1,6 @@
 #include "vgapc/halftone_progress.h"
 
+#include <sched.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -9,8 +10,12 @@
 namespace vgapc {
 
 int halftone_threads() {
-  unsigned n = std::thread::hardware_concurrency();
-  return n < 1 ? 1 : n > 8 ? 8 : (int)n;
+  // The cores this process may run on (taskset narrows them), at most 8.
+  cpu_set_t set;
+  int n = sched_getaffinity(0, sizeof set, &set) == 0
+              ? CPU_COUNT(&set)
+              : (int)std::thread::hardware_concurrency();
+  return n < 1 ? 1 : n > 8 ? 8 : n;
 }
 
 void halftone_showing_progress(Viewer v, const Picture& fitted,
