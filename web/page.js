@@ -30,9 +30,10 @@
   const onDrive = new Map();  // DOS name -> the name it was given under
 
   const program = () => document.querySelector('input[name=program]:checked').value;
-  function setProgram(name) {
+  // `again`: whether the photo prepared last is prepared again for it.
+  function setProgram(name, again = true) {
     $('program-' + name).checked = true;
-    programChanged();
+    programChanged(again);
   }
 
   function setStatus(text) { $('status').textContent = text; }
@@ -77,9 +78,18 @@
     return program() === 'colchart' ? '' : ($('queue').value || '');
   }
 
-  function programChanged() {
+  function programChanged(again = true) {
     $('prompt').textContent = 'C:\\>' + programs[program()];
     $('args').value = defaultArgs();
+    // The photo last prepared, when chosen, is prepared again for the other
+    // viewer, whose form differs.
+    const p = prepared;
+    if (again && p && !running && !searching && program() !== 'colchart' && p.program !== program() &&
+        $('queue').value === p.dos)
+      taking = taking.then(async () => {
+        const said = await prepare(p.file, p.bytes, $('halftone').value);
+        if (said) setStatus(said);
+      });
   }
 
   function showQueue() {
@@ -227,7 +237,7 @@
   async function takeFile(file) {
     const bytes = new Uint8Array(await file.arrayBuffer());
     if (isPhoto(bytes)) {
-      if (program() === 'colchart') setProgram('hueblend');
+      if (program() === 'colchart') setProgram('hueblend', false);
       const said = await prepare(file, bytes, $('halftone').value);
       if (said) return said;
       return putBytes(file.name, bytes) + ', as it is: the browser cannot decode it';

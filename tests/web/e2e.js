@@ -532,11 +532,11 @@ async function main() {
       // The page's file with no halftoning, then with the same as native's.
       await page.check('#program-' + program);
       await page.selectOption('#halftone', 'none');
-      await dropFile(file, fs.readFileSync(source), /prepared for/);
+      await dropFile(file, fs.readFileSync(source), new RegExp('^' + file + ' prepared for'));
       const pagePlain = path.join(work, 'page_none.tga');
       fs.writeFileSync(pagePlain, Buffer.from(await page.evaluate((d) => Array.from(window.vgapcPage.readFile(d)), dos)));
       await page.selectOption('#halftone', method === 'eye' ? 'diffusion' : method);
-      await dropFile(file, fs.readFileSync(source), /prepared for/);
+      await dropFile(file, fs.readFileSync(source), new RegExp('^' + file + ' prepared for'));
       const said = await page.textContent('#status');
       check(/^\S+ prepared for [A-Z]+: \d+ x \d+ fitted to \d+ x \d+, halftoning \w+; \S+ is in C:\\$/.test(said) &&
             said.startsWith(file + ' prepared for ' + program.toUpperCase() + ': '),
