@@ -181,17 +181,21 @@ async function main() {
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   // playwright-core starts it headless with a fresh profile of its own.
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
-  const page = await browser.newPage({ viewport: { width: 1100, height: 900 } });
+  // The site in a tab, every request outside it refused and noted.
   const outside = [];
-  await page.route('**/*', (route) => {
-    const url = route.request().url();
-    if (url.startsWith(origin + '/')) return route.continue();
-    outside.push(url);
-    return route.abort();
-  });
-  page.on('pageerror', (e) => check(false, 'no script error on the page: ' + e.message));
-  await page.goto(origin + '/');
-  await page.waitForFunction(() => window.vgapcPage.ready);
+  async function openSite(tab, what) {
+    await tab.route('**/*', (route) => {
+      const url = route.request().url();
+      if (url.startsWith(origin + '/')) return route.continue();
+      outside.push(url);
+      return route.abort();
+    });
+    tab.on('pageerror', (e) => check(false, 'no script error on the ' + what + ': ' + e.message));
+    await tab.goto(origin + '/');
+    await tab.waitForFunction(() => window.vgapcPage.ready);
+  }
+  const page = await browser.newPage({ viewport: { width: 1100, height: 900 } });
+  await openSite(page, 'page');
 
   const title = () => page.textContent('#title');
   let realWall = 0;  // HUEBLEND at real time, Run to the end of its virtual time
@@ -625,15 +629,7 @@ async function main() {
     const phoneContext = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true,
                                                     isMobile: true, deviceScaleFactor: 3 });
     const phone = await phoneContext.newPage();
-    await phone.route('**/*', (route) => {
-      const url = route.request().url();
-      if (url.startsWith(origin + '/')) return route.continue();
-      outside.push(url);
-      return route.abort();
-    });
-    phone.on('pageerror', (e) => check(false, 'no script error on the phone: ' + e.message));
-    await phone.goto(origin + '/');
-    await phone.waitForFunction(() => window.vgapcPage.ready);
+    await openSite(phone, 'phone');
     check(await phone.isVisible('#keyrow') &&
           await phone.evaluate(() => document.documentElement.scrollWidth <= 390),
           'phone: the key row shows, and the page fits the screen\'s width');
