@@ -279,6 +279,7 @@
       return;
     }
     putPicture('LOGO.TGA', new Uint8Array(await response.arrayBuffer()));
+    $('chosen').textContent = 'the sample';
     if (program() === 'colchart') setProgram('hueblend');
   }
 

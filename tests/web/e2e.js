@@ -118,7 +118,7 @@ a.putalpha(Image.fromarray(alpha))
 a.save(os.path.join(out, "alpha.png"))
 Image.fromarray(data.coffee()).save(os.path.join(out, "coffee8.png"))
 subprocess.run(["convert", os.path.join(out, "coffee8.png"), "-depth", "16",
-                os.path.join(out, "deep.png")], check=True)
+                "PNG48:" + os.path.join(out, "deep.png")], check=True)
 photo.crop((150, 0, 350, 512)).save(os.path.join(out, "tall.png"))
 photo.resize((24, 18), Image.LANCZOS).save(os.path.join(out, "tiny.png"))
 `;
