@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -71,17 +73,66 @@ Ramps ramps_of(const PairColours& p) {
   return r;
 }
 
-void parallel_rows(int threads, int rows,
-                   const std::function<void(int, int)>& fn) {
-  if (threads <= 1 || rows < 2 * threads) {
+struct RowPool::Shared {
+  std::mutex lock;
+  std::condition_variable start, finished;
+  std::vector<std::thread> threads;
+  const std::function<void(int, int)>* fn = nullptr;
+  int rows = 0;
+  int count = 1;
+  unsigned generation = 0;
+  int running = 0;
+  bool stop = false;
+
+  void work(int t) {
+    unsigned seen = 0;
+    for (;;) {
+      std::unique_lock<std::mutex> l(lock);
+      start.wait(l, [&] { return stop || generation != seen; });
+      if (stop) return;
+      seen = generation;
+      const std::function<void(int, int)>* f = fn;
+      int n = rows;
+      l.unlock();
+      (*f)(n * t / count, n * (t + 1) / count);
+      l.lock();
+      if (--running == 0) finished.notify_one();
+    }
+  }
+};
+
+RowPool::RowPool(int threads) : s_(new Shared) {
+  s_->count = threads < 1 ? 1 : threads;
+  for (int t = 1; t < s_->count; t++)
+    s_->threads.emplace_back([this, t] { s_->work(t); });
+}
+
+RowPool::~RowPool() {
+  {
+    std::lock_guard<std::mutex> l(s_->lock);
+    s_->stop = true;
+  }
+  s_->start.notify_all();
+  for (std::thread& t : s_->threads) t.join();
+}
+
+void RowPool::rows(int rows, const std::function<void(int, int)>& fn) {
+  Shared& s = *s_;
+  if (s.count == 1 || rows < 2 * s.count) {
     fn(0, rows);
     return;
   }
-  std::vector<std::thread> pool;
-  for (int t = 1; t < threads; t++)
-    pool.emplace_back(fn, rows * t / threads, rows * (t + 1) / threads);
-  fn(0, rows / threads);
-  for (std::thread& t : pool) t.join();
+  {
+    std::lock_guard<std::mutex> l(s.lock);
+    s.fn = &fn;
+    s.rows = rows;
+    s.running = s.count - 1;
+    s.generation++;
+  }
+  s.start.notify_all();
+  fn(0, rows / s.count);
+  std::unique_lock<std::mutex> l(s.lock);
+  s.finished.wait(l, [&] { return s.running == 0; });
 }
 
 HalftoneJob::Work::Work() = default;
@@ -115,6 +166,7 @@ void choose_nearest(HalftoneJob::Work* w) {
   const double* lin = tone::linear_of_8bit();
   size_t n = (size_t)w->width * w->height;
   for (size_t p = 0; p < n; p++) {
+    if (w->fixed[p]) continue;
     const uint8_t* s = &w->fitted.rgb[3 * p];
     uint32_t key = (uint32_t)s[0] << 16 | s[1] << 8 | s[2];
     auto it = known.find(key);
@@ -158,6 +210,7 @@ void diffuse(HalftoneJob::Work* w) {
       int x = rightwards ? i : W - 1 - i;
       int ahead = rightwards ? 1 : -1;
       size_t p = (size_t)y * W + x;
+      if (w->fixed[p]) continue;  // what is carried there is dropped
       for (int c = 0; c < 3; c++) {
         double lo = r.linear[c][0], top = r.linear[c][r.count[c] - 1];
         double v = w->target[3 * p + c] + here[(x + 1) * 3 + c];
@@ -206,12 +259,20 @@ bool HalftoneJob::step() {
     w.target.resize(n);
     for (size_t i = 0; i < n; i++) w.target[i] = lin[w.fitted.rgb[i]];
     w.choice.assign(n, 0);
+    const HalftoneOptions& o = w.options;
+    w.fixed.assign((size_t)w.width * w.height, 0);
+    if (o.width > 0)
+      for (int y = 0; y < w.height; y++)
+        for (int x = 0; x < w.width; x++)
+          w.fixed[(size_t)y * w.width + x] =
+              x < o.x || x >= o.x + o.width || y < o.y || y >= o.y + o.height;
     if (w.options.method == Halftone::kNearest)
       choose_nearest(&w);
-    else
+    else if (w.options.method == Halftone::kDiffusion)
       diffuse(&w);
     w.stage = 1;
     if (w.options.method == Halftone::kEye) {
+      w.pool.reset(new RowPool(w.options.threads));
       w.eye.reset(new EyeSearch(&w));
       w.progress = 0.05;
       return true;
@@ -222,6 +283,7 @@ bool HalftoneJob::step() {
   }
   w.write_file();
   w.eye.reset();
+  w.pool.reset();
   w.done = true;
   w.progress = 1;
   return false;

@@ -69,6 +69,9 @@ struct HalftoneOptions {
   // model's squared difference a pixel that flickers visibly costs.
   double flicker = 0;
   int threads = 1;  // 1 runs on the caller's thread alone
+  // The part of the file the picture fills (width 0: all of it). The rest
+  // stays black, whatever the eye's blur would put there.
+  int x = 0, y = 0, width = 0, height = 0;
 };
 
 // The grid a halftoned file has: HUEBLEND 320 x 400 (drawn one to one),

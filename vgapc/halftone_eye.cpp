@@ -40,8 +40,9 @@ constexpr Gaussian kFilters[3][3] = {
     {{0.488, 0.0536}, {0.371, 0.386}, {0, 1}}};
 constexpr int kFilterCount[3] = {3, 2, 2};
 
-constexpr int kReach = 3;       // the farthest a level moves in one step
-constexpr int kRounds = 8;      // rounds of four quarters
+constexpr int kReach = 3;       // the farthest a level moves in the first round
+constexpr int kRounds = 8;      // rounds of single moves, of four quarters
+constexpr int kPairRounds = 2;  // then rounds of pair moves, of eight groups
 constexpr double kVisibleFlicker = 0.1;
 constexpr double kLeastCaution = 1.0 / 64;
 constexpr double kLeastDifference = 0.5;  // keeps the reweighting finite
@@ -49,9 +50,13 @@ constexpr double kLeastDifference = 0.5;  // keeps the reweighting finite
 struct Component {
   double weight;  // of the plane's filters summing to 1
   double sd[2];   // pixels, x and y
+  std::vector<double> taps[2];  // sampled, where narrow enough to convolve
 };
 
+constexpr double kWidestTaps = 3;  // deviations beyond: running boxes
+
 int mirror(int i, int n) {
+  if (i >= 0 && i < n) return i;
   int period = 2 * n;
   i %= period;
   if (i < 0) i += period;
@@ -71,16 +76,17 @@ std::vector<double> sampled(double sd) {
 
 // Blurs `n` values (stride `step`) in place with a Gaussian: sampled when
 // narrow, three running boxes of the same variance when wide.
-void blur_line(double* v, int n, int step, double sd, std::vector<double>* pad) {
-  if (sd < 3) {
-    std::vector<double> k = sampled(sd);
+void blur_line(double* v, int n, int step, double sd,
+               const std::vector<double>& k, std::vector<double>* pad) {
+  if (!k.empty()) {
     int r = (int)k.size() / 2;
     pad->resize(n + 2 * r);
     for (int i = 0; i < n + 2 * r; i++) (*pad)[i] = v[(size_t)mirror(i - r, n) * step];
-    for (int i = 0; i < n; i++) {
-      double s = 0;
-      for (int j = 0; j <= 2 * r; j++) s += k[j] * (*pad)[i + j];
-      v[(size_t)i * step] = s;
+    for (int i = 0; i < n; i++) v[(size_t)i * step] = 0;
+    // Tap by tap, so that the inner loop runs along the line (SIMD).
+    for (int j = 0; j <= 2 * r; j++) {
+      const double kj = k[j], *from = pad->data() + j;
+      for (int i = 0; i < n; i++) v[(size_t)i * step] += kj * from[i];
     }
     return;
   }
@@ -101,6 +107,62 @@ void blur_line(double* v, int n, int step, double sd, std::vector<double>* pad) 
   for (int i = 0; i < n; i++) v[(size_t)i * step] = line[i];
 }
 
+void invert3(const double m[3][3], double inv[3][3]) {
+  double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+               m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  for (int r = 0; r < 3; r++)
+    for (int c = 0; c < 3; c++) {
+      int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3,
+          c2 = (r + 2) % 3;
+      inv[r][c] = (m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1]) / det;
+    }
+}
+
+// Blurs columns x0..x1-1 of a W x H plane along y, from `in` to `out`
+// (which may not be `in`), row by row so that the inner loops run along
+// the rows (SIMD) and through memory in order.
+void blur_columns(const double* in, double* out, int W, int H, int x0,
+                  int x1, double sd, const std::vector<double>& k) {
+  const int n = x1 - x0;
+  if (!k.empty()) {
+    int r = (int)k.size() / 2;
+    for (int y = 0; y < H; y++) {
+      double* o = out + (size_t)y * W + x0;
+      for (int x = 0; x < n; x++) o[x] = 0;
+      for (int j = -r; j <= r; j++) {
+        const double kj = k[j + r];
+        const double* from = in + (size_t)mirror(y + j, H) * W + x0;
+        for (int x = 0; x < n; x++) o[x] += kj * from[x];
+      }
+    }
+    return;
+  }
+  int w = (int)(sqrt(4 * sd * sd + 1) + 0.5) | 1, h = w / 2;
+  std::vector<double> a((size_t)n * H), b((size_t)n * H), sum(n);
+  for (int y = 0; y < H; y++)
+    memcpy(&a[(size_t)y * n], in + (size_t)y * W + x0, n * sizeof(double));
+  for (int pass = 0; pass < 3; pass++) {
+    std::fill(sum.begin(), sum.end(), 0.0);
+    for (int j = -h; j <= h; j++) {
+      const double* row = &a[(size_t)mirror(j, H) * n];
+      for (int x = 0; x < n; x++) sum[x] += row[x];
+    }
+    for (int y = 0; y < H; y++) {
+      double* o = &b[(size_t)y * n];
+      const double* enter = &a[(size_t)mirror(y + h + 1, H) * n];
+      const double* leave = &a[(size_t)mirror(y - h, H) * n];
+      for (int x = 0; x < n; x++) {
+        o[x] = sum[x] / w;
+        sum[x] += enter[x] - leave[x];
+      }
+    }
+    a.swap(b);
+  }
+  for (int y = 0; y < H; y++)
+    memcpy(out + (size_t)y * W + x0, &a[(size_t)y * n], n * sizeof(double));
+}
+
 }  // namespace
 
 struct EyeSearch::State {
@@ -112,6 +174,7 @@ struct EyeSearch::State {
   std::vector<Component> filters[3];
   double inner[3][3];     // <K_j, K_k>, the curvature of one pixel's move
   double lattice[3][3];   // the same with the quarter's other pixels
+  double beside[2][3][3];  // a move's blur against its right, lower neighbour's
   double caution = 1;     // how much of the lattice is taken to move alike
   std::vector<double> source_opp[3], error[3], blurred[3], grad[3];
   std::vector<double> source_blur[3];
@@ -120,6 +183,11 @@ struct EyeSearch::State {
   double model = 0;
   int moved_in_round = 0;
   int retries = 0;
+  // Pixels the next round visits: near the last round's moves, since the
+  // gradient changes little elsewhere. All of them when a kind of move
+  // begins.
+  std::vector<uint8_t> active, changed;
+  void next_active(bool all);
 
   void blur(std::vector<double>* plane, int c, std::vector<double>* out);
   void opponent_of(const double rgb[3], double o[3]) const {
@@ -140,9 +208,23 @@ struct EyeSearch::State {
            kVisibleFlicker;
   }
   double total() const;
+  void diffuse_colour();
   void relinearise();
   void gradient();
+  // Sets g to the gradient and q to the curvature of moves at p, in linear
+  // RGB.
+  void move_cost(size_t p, const double curve[3][3], double g[3],
+                 double q[3][3]) const;
   int search_quarter();
+  int search_pairs(int group);
+  // Moves pixel p to ramp indices k, keeping its error.
+  void set_choice(size_t p, const int k[3]) {
+    for (int c = 0; c < 3; c++) w->choice[3 * p + c] = (uint8_t)k[c];
+    changed[p] = 1;
+    double o[3];
+    screen_opp(p, o);
+    for (int c = 0; c < 3; c++) error[c][p] = o[c] - source_opp[c][p];
+  }
 };
 
 void EyeSearch::State::blur(std::vector<double>* plane, int c,
@@ -150,18 +232,17 @@ void EyeSearch::State::blur(std::vector<double>* plane, int c,
   out->assign(N, 0.0);
   std::vector<double>& o = *out;
   const std::vector<double>& in = *plane;
-  int threads = w->options.threads;
   for (const Component& g : filters[c]) {
     std::vector<double> t = in;
-    parallel_rows(threads, H, [&](int y0, int y1) {
+    w->pool->rows(H, [&](int y0, int y1) {
       std::vector<double> pad;
-      for (int y = y0; y < y1; y++) blur_line(&t[(size_t)y * W], W, 1, g.sd[0], &pad);
+      for (int y = y0; y < y1; y++) blur_line(&t[(size_t)y * W], W, 1, g.sd[0], g.taps[0], &pad);
     });
-    parallel_rows(threads, W, [&](int x0, int x1) {
-      std::vector<double> pad;
-      for (int x = x0; x < x1; x++) blur_line(&t[x], H, W, g.sd[1], &pad);
+    std::vector<double> u(N);
+    w->pool->rows(W, [&](int x0, int x1) {
+      blur_columns(t.data(), u.data(), W, H, x0, x1, g.sd[1], g.taps[1]);
     });
-    for (size_t p = 0; p < N; p++) o[p] += g.weight * t[p];
+    for (size_t p = 0; p < N; p++) o[p] += g.weight * u[p];
   }
 }
 
@@ -180,7 +261,7 @@ double EyeSearch::State::total() const {
 }
 
 void EyeSearch::State::relinearise() {
-  parallel_rows(w->options.threads, H, [&](int y0, int y1) {
+  w->pool->rows(H, [&](int y0, int y1) {
     for (size_t p = (size_t)y0 * W; p < (size_t)y1 * W; p++) {
       double o[3], xyz[3], lab[3];
       for (int c = 0; c < 3; c++) o[c] = source_blur[c][p] + blurred[c][p] / 2;
@@ -245,39 +326,129 @@ void EyeSearch::State::gradient() {
   for (int c = 0; c < 3; c++) blur(&weighed[c], c, &grad[c]);
 }
 
+// The start: serpentine Floyd-Steinberg in the opponent planes, each pixel
+// the pair colour nearest its due by the metric at the source, with only
+// the colour planes' error carried on: each pixel keeps its own lightness
+// right, and the error left goes into colour, which the eye's wider
+// filters average.
+void EyeSearch::State::diffuse_colour() {
+  const Ramps& r = w->ramps;
+  double inv[3][3];
+  invert3(T, inv);
+  std::vector<double> here((size_t)(W + 2) * 3), below((size_t)(W + 2) * 3);
+  for (int y = 0; y < H; y++) {
+    bool rightwards = (y & 1) == 0;
+    std::fill(below.begin(), below.end(), 0.0);
+    for (int i = 0; i < W; i++) {
+      int x = rightwards ? i : W - 1 - i, ahead = rightwards ? 1 : -1;
+      size_t p = (size_t)y * W + x;
+      if (w->fixed[p]) continue;
+      double due[3], rgb[3];
+      for (int c = 0; c < 3; c++)
+        due[c] = source_opp[c][p] + here[(x + 1) * 3 + c];
+      for (int c = 0; c < 3; c++)
+        rgb[c] = inv[c][0] * due[0] + inv[c][1] * due[1] + inv[c][2] * due[2];
+      int lo[3], hi[3];
+      for (int c = 0; c < 3; c++) {
+        int f = 0;
+        while (f + 1 < r.count[c] && r.linear[c][f + 1] <= rgb[c]) f++;
+        lo[c] = std::max(0, f - 1);
+        hi[c] = std::min(r.count[c] - 1, f + 2);
+      }
+      const double* m = &metric[6 * p];
+      double best = 1e300, left[3] = {0, 0, 0};
+      int pick[3] = {0, 0, 0};
+      for (int a = lo[0]; a <= hi[0]; a++)
+        for (int b = lo[1]; b <= hi[1]; b++)
+          for (int c = lo[2]; c <= hi[2]; c++) {
+            double v[3] = {r.linear[0][a], r.linear[1][b], r.linear[2][c]}, o[3];
+            opponent_of(v, o);
+            double e[3] = {due[0] - o[0], due[1] - o[1], due[2] - o[2]};
+            double cost = m[0] * e[0] * e[0] + m[3] * e[1] * e[1] +
+                          m[5] * e[2] * e[2] +
+                          2 * (m[1] * e[0] * e[1] + m[2] * e[0] * e[2] +
+                               m[4] * e[1] * e[2]);
+            if (cost < best) {
+              best = cost;
+              pick[0] = a, pick[1] = b, pick[2] = c;
+              memcpy(left, e, sizeof left);
+            }
+          }
+      set_choice(p, pick);
+      for (int c = 1; c < 3; c++) {
+        double e = left[c];
+        here[(x + 1 + ahead) * 3 + c] += e * 7 / 16;
+        below[(x + 1 - ahead) * 3 + c] += e * 3 / 16;
+        below[(x + 1) * 3 + c] += e * 5 / 16;
+        below[(x + 1 + ahead) * 3 + c] += e * 1 / 16;
+      }
+    }
+    here.swap(below);
+  }
+}
+
+void EyeSearch::State::next_active(bool all) {
+  const int reach = 2;
+  if (all) {
+    active.assign(N, 1);
+  } else {
+    active.assign(N, 0);
+    for (int y = 0; y < H; y++)
+      for (int x = 0; x < W; x++) {
+        if (!changed[(size_t)y * W + x]) continue;
+        for (int v = std::max(0, y - reach); v <= std::min(H - 1, y + reach); v++)
+          memset(&active[(size_t)v * W + std::max(0, x - reach)], 1,
+                 std::min(W - 1, x + reach) - std::max(0, x - reach) + 1);
+      }
+  }
+  changed.assign(N, 0);
+}
+
+void EyeSearch::State::move_cost(size_t p, const double curve[3][3],
+                                  double g[3], double q[3][3]) const {
+  const double* m = &metric[6 * p];
+  const double mm[3][3] = {{m[0], m[1], m[2]}, {m[1], m[3], m[4]},
+                           {m[2], m[4], m[5]}};
+  const double go[3] = {grad[0][p], grad[1][p], grad[2][p]};
+  double mc[3][3];
+  for (int k = 0; k < 3; k++)
+    for (int l = 0; l < 3; l++) mc[k][l] = mm[k][l] * curve[k][l];
+  for (int i = 0; i < 3; i++) {
+    g[i] = 0;
+    for (int k = 0; k < 3; k++) g[i] += T[k][i] * go[k];
+    for (int j = 0; j < 3; j++) {
+      q[i][j] = 0;
+      for (int k = 0; k < 3; k++)
+        for (int l = 0; l < 3; l++) q[i][j] += T[k][i] * mc[k][l] * T[l][j];
+    }
+  }
+}
+
 int EyeSearch::State::search_quarter() {
   const Ramps& r = w->ramps;
   const int qx = quarter & 1, qy = quarter >> 1;
+  const int reach = round == 0 ? kReach : 1;
   const double flicker = w->options.flicker;
   double curve[3][3];
   for (int j = 0; j < 3; j++)
     for (int k = 0; k < 3; k++)
       curve[j][k] = inner[j][k] + (j == k ? caution * lattice[j][k] : 0);
   std::vector<int> moved_rows(H, 0);
-  parallel_rows(w->options.threads, H, [&](int y0, int y1) {
+  w->pool->rows(H, [&](int y0, int y1) {
     for (int y = y0; y < y1; y++) {
       if ((y & 1) != qy) continue;
       for (int x = qx; x < W; x += 2) {
         size_t p = (size_t)y * W + x;
-        const double* m = &metric[6 * p];
-        double mm[3][3] = {{m[0], m[1], m[2]}, {m[1], m[3], m[4]},
-                           {m[2], m[4], m[5]}};
+        if (w->fixed[p] || !active[p]) continue;
         // The move's cost in linear RGB: 2 g.d + d'Qd.
-        double g[3] = {0, 0, 0}, q[3][3] = {};
-        double go[3] = {grad[0][p], grad[1][p], grad[2][p]};
-        for (int i = 0; i < 3; i++)
-          for (int k = 0; k < 3; k++) g[i] += T[k][i] * go[k];
-        for (int i = 0; i < 3; i++)
-          for (int j = 0; j < 3; j++)
-            for (int k = 0; k < 3; k++)
-              for (int l = 0; l < 3; l++)
-                q[i][j] += T[k][i] * mm[k][l] * curve[k][l] * T[l][j];
-        uint8_t* k = &w->choice[3 * p];
+        double g[3], q[3][3];
+        move_cost(p, curve, g, q);
+        const uint8_t* k = &w->choice[3 * p];
         int lo[3], hi[3];
         double d[3][2 * kReach + 1];
         for (int c = 0; c < 3; c++) {
-          lo[c] = std::max(0, k[c] - kReach);
-          hi[c] = std::min(r.count[c] - 1, k[c] + kReach);
+          lo[c] = std::max(0, k[c] - reach);
+          hi[c] = std::min(r.count[c] - 1, k[c] + reach);
           for (int i = lo[c]; i <= hi[c]; i++)
             d[c][i - lo[c]] = r.linear[c][i] - r.linear[c][k[c]];
         }
@@ -307,10 +478,118 @@ int EyeSearch::State::search_quarter() {
           }
         }
         if (pick[0] != k[0] || pick[1] != k[1] || pick[2] != k[2]) {
-          for (int c = 0; c < 3; c++) k[c] = (uint8_t)pick[c];
-          double o[3];
-          screen_opp(p, o);
-          for (int c = 0; c < 3; c++) error[c][p] = o[c] - source_opp[c][p];
+          set_choice(p, pick);
+          moved_rows[y]++;
+        }
+      }
+    }
+  });
+  int moved = 0;
+  for (int n : moved_rows) moved += n;
+  return moved;
+}
+
+// Moves of a pixel with its right (groups 0 to 3) or lower (4 to 7)
+// neighbour, each level by up to 1: what one pixel's move alone cannot
+// reach, such as light taken from one and given to the other. A group's
+// pairs share no pixel.
+int EyeSearch::State::search_pairs(int group) {
+  const Ramps& r = w->ramps;
+  const bool across = group < 4;
+  const int gx = group & 1, gy = (group >> 1) & 1;
+  const double flicker = w->options.flicker;
+  double curve[3][3];
+  for (int j = 0; j < 3; j++)
+    for (int k = 0; k < 3; k++)
+      curve[j][k] = inner[j][k] + (j == k ? caution * lattice[j][k] : 0);
+  const double (*cross)[3] = beside[across ? 0 : 1];
+  std::vector<int> moved_rows(H, 0);
+  w->pool->rows(H, [&](int y0, int y1) {
+    for (int y = y0; y < y1; y++) {
+      // Across: pairs start at even columns, a quarter of them per group;
+      // down: at even rows.
+      if (across ? (y & 1) != gy : ((y >> 1) & 1) != gy || (y & 1) ||
+                                       y + 1 >= H)
+        continue;
+      for (int x = across ? 2 * gx : gx; x < W; x += across ? 4 : 2) {
+        if (across && x + 1 >= W) break;
+        size_t p = (size_t)y * W + x, n = across ? p + 1 : p + W;
+        if (w->fixed[p] || w->fixed[n] || !(active[p] || active[n])) continue;
+        double gp[3], qp[3][3], gn[3], qn[3][3];
+        move_cost(p, curve, gp, qp);
+        move_cost(n, curve, gn, qn);
+        // The cross term 2 d1' X d2, X in linear RGB.
+        const double* m1 = &metric[6 * p];
+        const double* m2 = &metric[6 * n];
+        double mm[3][3] = {{m1[0] + m2[0], m1[1] + m2[1], m1[2] + m2[2]},
+                           {m1[1] + m2[1], m1[3] + m2[3], m1[4] + m2[4]},
+                           {m1[2] + m2[2], m1[4] + m2[4], m1[5] + m2[5]}};
+        double xm[3][3];
+        for (int i = 0; i < 3; i++)
+          for (int j = 0; j < 3; j++) {
+            xm[i][j] = 0;
+            for (int k = 0; k < 3; k++)
+              for (int l = 0; l < 3; l++)
+                xm[i][j] += T[k][i] * 0.5 * mm[k][l] * cross[k][l] * T[l][j];
+          }
+        const uint8_t* kp = &w->choice[3 * p];
+        const uint8_t* kn = &w->choice[3 * n];
+        // Every move of up to one level a channel, for each of the two.
+        double d1[27][3], d2[27][3], c1[27], c2[27];
+        int to1[27][3], to2[27][3];
+        bool ok1[27], ok2[27];
+        for (int i = 0; i < 27; i++) {
+          int step[3] = {i % 3 - 1, i / 3 % 3 - 1, i / 9 - 1};
+          ok1[i] = ok2[i] = true;
+          for (int c = 0; c < 3; c++) {
+            to1[i][c] = kp[c] + step[c];
+            to2[i][c] = kn[c] + step[c];
+            ok1[i] = ok1[i] && to1[i][c] >= 0 && to1[i][c] < r.count[c];
+            ok2[i] = ok2[i] && to2[i][c] >= 0 && to2[i][c] < r.count[c];
+            d1[i][c] = ok1[i] ? r.linear[c][to1[i][c]] - r.linear[c][kp[c]] : 0;
+            d2[i][c] = ok2[i] ? r.linear[c][to2[i][c]] - r.linear[c][kn[c]] : 0;
+          }
+          c1[i] = c2[i] = 0;
+          for (int a = 0; a < 3; a++) {
+            c1[i] += 2 * gp[a] * d1[i][a];
+            c2[i] += 2 * gn[a] * d2[i][a];
+            for (int b = 0; b < 3; b++) {
+              c1[i] += d1[i][a] * qp[a][b] * d1[i][b];
+              c2[i] += d2[i][a] * qn[a][b] * d2[i][b];
+            }
+          }
+          if (flicker > 0) {
+            uint8_t t1[3], t2[3];
+            for (int c = 0; c < 3; c++) {
+              t1[c] = (uint8_t)(ok1[i] ? to1[i][c] : kp[c]);
+              t2[c] = (uint8_t)(ok2[i] ? to2[i][c] : kn[c]);
+            }
+            c1[i] += flicker * ((int)flickers(t1) - (int)flickers(kp));
+            c2[i] += flicker * ((int)flickers(t2) - (int)flickers(kn));
+          }
+        }
+        double best = 0;
+        int pick1 = 13, pick2 = 13;  // 13: no move
+        for (int i = 0; i < 27; i++) {
+          if (!ok1[i]) continue;
+          double u[3];
+          for (int b = 0; b < 3; b++)
+            u[b] = 2 * (d1[i][0] * xm[0][b] + d1[i][1] * xm[1][b] +
+                        d1[i][2] * xm[2][b]);
+          for (int j = 0; j < 27; j++) {
+            if (!ok2[j]) continue;
+            double cost = c1[i] + c2[j] + u[0] * d2[j][0] + u[1] * d2[j][1] +
+                          u[2] * d2[j][2];
+            if (cost < best - 1e-12) {
+              best = cost;
+              pick1 = i;
+              pick2 = j;
+            }
+          }
+        }
+        if (pick1 != 13 || pick2 != 13) {
+          set_choice(p, to1[pick1]);
+          set_choice(n, to2[pick2]);
           moved_rows[y]++;
         }
       }
@@ -335,17 +614,7 @@ EyeSearch::EyeSearch(HalftoneJob::Work* w) : s_(new State) {
       s.T[i][c] = kOpponent[i][0] * xyz[0] + kOpponent[i][1] * xyz[1] +
                   kOpponent[i][2] * xyz[2];
   }
-  // The opponent matrix inverted.
-  const double (*m)[3] = kOpponent;
-  double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-               m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-  for (int r = 0; r < 3; r++)
-    for (int c = 0; c < 3; c++) {
-      int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3,
-          c2 = (r + 2) % 3;
-      s.back[r][c] = (m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1]) / det;
-    }
+  invert3(kOpponent, s.back);
   // The sheet's viewing: a 4:3 picture 24 x 18 cm seen from 60 cm, on the
   // program's screen (320 x 400 or 320 x 200; RLEVIEW's 319 x 199 file is
   // drawn one to one on it).
@@ -358,24 +627,29 @@ EyeSearch::EyeSearch(HalftoneJob::Work* w) : s_(new State) {
     for (int i = 0; i < kFilterCount[c]; i++) {
       // exp(-x^2 / s^2) has the standard deviation s / sqrt(2).
       double sd = kFilters[c][i].spread / sqrt(2.0);
-      s.filters[c].push_back(Component{kFilters[c][i].weight / sum,
-                                       {sd * per_degree[0], sd * per_degree[1]}});
+      Component g{kFilters[c][i].weight / sum,
+                  {sd * per_degree[0], sd * per_degree[1]}, {}};
+      for (int axis = 0; axis < 2; axis++)
+        if (g.sd[axis] < kWidestTaps) g.taps[axis] = sampled(g.sd[axis]);
+      s.filters[c].push_back(g);
     }
   }
-  // One pixel's move against itself, and against the other pixels of its
-  // quarter: sums of products of the sampled filters.
+  // One pixel's move against itself, against the other pixels of its
+  // quarter and against its neighbours: sums of products of the sampled
+  // filters.
+  memset(s.beside, 0, sizeof s.beside);
   for (int j = 0; j < 3; j++)
     for (int k = 0; k < 3; k++) {
       double self = 0, others = 0;
       for (const Component& a : s.filters[j])
         for (const Component& b : s.filters[k]) {
-          double at[2], lat[2];
+          double at[2], lat[2], next[2];
           for (int axis = 0; axis < 2; axis++) {
             std::vector<double> ka = sampled(a.sd[axis]), kb = sampled(b.sd[axis]);
             int ra = (int)ka.size() / 2, rb = (int)kb.size() / 2;
             // (ka * kb)(t) for every shift t: the sum over the lattice of
             // even shifts, and the shift 0 alone.
-            double zero = 0, even = 0;
+            double zero = 0, even = 0, one = 0;
             for (int t = -(ra + rb); t <= ra + rb; t++) {
               double v = 0;
               for (int i = -ra; i <= ra; i++) {
@@ -383,12 +657,16 @@ EyeSearch::EyeSearch(HalftoneJob::Work* w) : s_(new State) {
                 if (jb >= -rb && jb <= rb) v += ka[i + ra] * kb[jb + rb];
               }
               if (t == 0) zero = v;
+              if (t == 1) one = v;
               if ((t & 1) == 0) even += v;
             }
             at[axis] = zero;
             lat[axis] = even;
+            next[axis] = one;
           }
           self += a.weight * b.weight * at[0] * at[1];
+          s.beside[0][j][k] += a.weight * b.weight * next[0] * at[1];
+          s.beside[1][j][k] += a.weight * b.weight * at[0] * next[1];
           others += a.weight * b.weight * (lat[0] * lat[1] - at[0] * at[1]);
         }
       s.inner[j][k] = self;
@@ -411,18 +689,26 @@ EyeSearch::EyeSearch(HalftoneJob::Work* w) : s_(new State) {
     }
   }
   for (int c = 0; c < 3; c++) s.blur(&s.source_opp[c], c, &s.source_blur[c]);
-  for (int c = 0; c < 3; c++) s.blur(&s.error[c], c, &s.blurred[c]);
   s.metric.resize(6 * s.N);
+  s.changed.assign(s.N, 0);
+  // The metric at the source itself for the start.
+  for (int c = 0; c < 3; c++) s.blurred[c].assign(s.N, 0.0);
+  s.relinearise();
+  s.diffuse_colour();
+  for (int c = 0; c < 3; c++) s.blur(&s.error[c], c, &s.blurred[c]);
   s.relinearise();
   s.gradient();
   s.model = s.total();
+  s.next_active(true);
 }
 
 EyeSearch::~EyeSearch() = default;
 
 bool EyeSearch::step() {
   State& s = *s_;
-  if (s.round >= kRounds) return false;
+  const int last = kRounds + kPairRounds;
+  if (s.round >= last) return false;
+  const bool pairs = s.round >= kRounds;
   std::vector<uint8_t> before = s.w->choice;
   std::vector<double> kept[3][3];  // error, blurred, gradient
   for (int c = 0; c < 3; c++) {
@@ -430,7 +716,7 @@ bool EyeSearch::step() {
     kept[1][c] = s.blurred[c];
     kept[2][c] = s.grad[c];
   }
-  int moved = s.search_quarter();
+  int moved = pairs ? s.search_pairs(s.quarter) : s.search_quarter();
   if (moved > 0) {
     s.gradient();
     double q = s.total();
@@ -440,7 +726,7 @@ bool EyeSearch::step() {
       // Fewer pixels move alike as the search settles.
       s.caution = std::max(kLeastCaution, s.caution * 0.7);
     } else {
-      // Too many moved alike: back to where the quarter began.
+      // Too many moved alike: back to where the phase began.
       s.w->choice.swap(before);
       for (int c = 0; c < 3; c++) {
         s.error[c].swap(kept[0][c]);
@@ -448,27 +734,36 @@ bool EyeSearch::step() {
         s.grad[c].swap(kept[2][c]);
       }
       s.caution *= 2;
-      // A quarter that keeps raising the sum is left as it was.
+      // A phase that keeps raising the sum is left as it was.
       if (++s.retries <= 3) return true;
     }
   }
   s.retries = 0;
-  if (++s.quarter == 4) {
+  if (++s.quarter == (pairs ? 8 : 4)) {
     s.quarter = 0;
     s.round++;
-    if (s.moved_in_round == 0) s.round = kRounds;
+    // Single moves that have settled give way to pair moves; pair moves
+    // that have settled end the search.
+    if (s.moved_in_round == 0) s.round = pairs ? last : kRounds;
     s.moved_in_round = 0;
-    if (s.round < kRounds) {
+    if (s.round < last) {
+      s.next_active(s.round == kRounds);
       s.relinearise();
       s.gradient();
       s.model = s.total();
     }
   }
-  return s.round < kRounds;
+  return s.round < last;
 }
 
 double EyeSearch::progress() const {
-  return std::min(1.0, (s_->round * 4 + s_->quarter) / (4.0 * kRounds));
+  const State& s = *s_;
+  double single = 4.0 * kRounds, done;
+  if (s.round < kRounds)
+    done = s.round * 4 + s.quarter;
+  else
+    done = single + (s.round - kRounds) * 8 + s.quarter;
+  return std::min(1.0, done / (single + 8.0 * kPairRounds));
 }
 
 }  // namespace vgapc

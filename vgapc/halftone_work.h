@@ -25,10 +25,23 @@ struct Ramps {
 };
 Ramps ramps_of(const PairColours& p);
 
-// Runs fn(first_row, end_row) over rows 0..rows-1 on up to `threads`
-// threads; on the caller's thread alone when threads is 1.
-void parallel_rows(int threads, int rows,
-                   const std::function<void(int, int)>& fn);
+// Threads kept for a job's passes, so that each pass costs no thread
+// starts. With one thread the caller's thread does all.
+class RowPool {
+ public:
+  explicit RowPool(int threads);
+  ~RowPool();
+  RowPool(const RowPool&) = delete;
+  RowPool& operator=(const RowPool&) = delete;
+  // Runs fn(first_row, end_row) over rows 0..rows-1, split among the
+  // threads, and returns when all is done.
+  void rows(int rows, const std::function<void(int, int)>& fn);
+
+  struct Shared;
+
+ private:
+  std::unique_ptr<Shared> s_;
+};
 
 class EyeSearch;
 
@@ -40,12 +53,14 @@ struct HalftoneJob::Work {
   Ramps ramps;
   std::vector<double> target;   // linear light of the fitted picture
   std::vector<uint8_t> choice;  // per pixel and channel: index into the ramp
+  std::vector<uint8_t> fixed;   // per pixel: outside the picture, kept black
   Picture fitted;
   Picture file;
   int stage = 0;
   bool done = false;
   double progress = 0;
   std::unique_ptr<EyeSearch> eye;
+  std::unique_ptr<RowPool> pool;
 
   Work();
   ~Work();

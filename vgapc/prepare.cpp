@@ -121,9 +121,9 @@ PrepareResult parse(const std::vector<std::string>& args, Request* r,
       if (halftone ? !parse_halftone(v, &r->halftone.method)
                    : (v.empty() || *end || !(w >= 0 && w <= 1e6)))
         return usage(error, halftone ? "--halftone takes eye, diffusion, "
-                                       "nearest or none, not "" + v + """
+                                       "nearest or none, not \"" + v + "\""
                                      : "--flicker takes a weight of 0 or "
-                                       "more, not "" + v + """);
+                                       "more, not \"" + v + "\"");
       if (!halftone) r->halftone.flicker = w;
     } else {
       return usage(error, "unknown option " + a + " for prepare");
@@ -287,6 +287,11 @@ PrepareResult prepare_command(const std::vector<std::string>& args,
     return PrepareResult::kFailed;
   HalftoneOptions o = r.halftone;
   o.threads = halftone_threads();
+  const Rect& area = layout.fit.target;
+  o.x = area.x;
+  o.y = area.y;
+  o.width = area.width;
+  o.height = area.height;
   Picture file;
   halftone_showing_progress(r.viewer, pixels, o, &file);
   if (!write_checked(r, file, error)) return PrepareResult::kFailed;

@@ -97,9 +97,12 @@ def letterbox(sw, sh, w, h, dw, dh):
     return (w - tw) // 2, 0, tw, h
 
 
-def screen_layout(program, sw, sh):
+def screen_layout(program, sw, sh, halftone="none"):
     """The file size, the screen size and the picture's place on the
     screen."""
+    if program == "hueblend" and halftone != "none":
+        # Halftoned: 320 x 400, drawn one to one.
+        return (320, 400), (320, 400), letterbox(sw, sh, 320, 400, 4, 3)
     if program == "rleview":
         w, h = RLEVIEW_GRID
         return (w, h), (320, 200), letterbox(sw, sh, w, h, 4 * w / 320,
@@ -262,41 +265,53 @@ class Prepared(unittest.TestCase):
         return header, png, perceived_full(png)
 
     def test_each_source_for_each_program(self):
+        # The program's own rounding (none) and the default halftoning:
+        # the same fit, the halftoned HUEBLEND file drawn one to one.
         report = []
         for name, src in sorted(self.sources.items()):
             source = pillow_source(src)
             for program in PROGRAMS:
-                with self.subTest(source=name, program=program):
-                    header, png, shown = self.prepare_and_show(program, src)
-                    size, screen, rect = screen_layout(program, *source.size)
-                    # The file is in the program's intended form.
-                    width = header[12] | header[13] << 8
-                    height = header[14] | header[15] << 8
-                    self.assertEqual((width, height), size)
-                    self.assertEqual(header[:3], bytes(
-                        [0, 0, 2 if program == "hueblend" else 10]))
-                    self.assertEqual(header[16:], bytes(
-                        [24, 0x20 if program == "hueblend" else 0]))
-                    self.assertEqual(shown.shape[:2], (screen[1], screen[0]))
-                    expected = expected_screen(source, screen, rect)
-                    x, y, w, h = rect
-                    inside = (slice(y, y + h), slice(x, x + w))
-                    err = block_de(shown[inside], expected[inside])
-                    flipped = block_de(shown[inside], expected[inside][::-1])
-                    bound = block_de(expected[inside], truncated(
-                        program, expected[inside])) + 1.0
-                    report.append("%-22s %-8s %3dx%3d  dE %5.2f  bound %5.2f"
-                                  "  flipped %5.2f" % (name, program, width,
-                                                       height, err, bound,
-                                                       flipped))
-                    self.assertLess(err, bound)
-                    self.assertLess(err, flipped)
-                    # Outside the picture the screen stays black.
-                    outside = np.ones(shown.shape[:2], bool)
-                    outside[inside] = False
-                    self.assertLess(float(shown[outside].max(initial=0)),
-                                    0.02)
+                for halftone in ("none", "eye"):
+                    with self.subTest(source=name, program=program,
+                                      halftone=halftone):
+                        report.append(self.check_source(
+                            name, src, source, program, halftone))
         sys.stderr.write("\n" + "\n".join(report) + "\n")
+
+    def check_source(self, name, src, source, program, halftone):
+        header, png, shown = self.prepare_and_show(program, src,
+                                                   "--halftone", halftone)
+        size, screen, rect = screen_layout(program, *source.size, halftone)
+        # The file is in the program's intended form.
+        width = header[12] | header[13] << 8
+        height = header[14] | header[15] << 8
+        self.assertEqual((width, height), size)
+        self.assertEqual(header[:3], bytes(
+            [0, 0, 2 if program == "hueblend" else 10]))
+        self.assertEqual(header[16:], bytes(
+            [24, 0x20 if program == "hueblend" else 0]))
+        self.assertEqual(shown.shape[:2], (screen[1], screen[0]))
+        expected = expected_screen(source, screen, rect)
+        x, y, w, h = rect
+        inside = (slice(y, y + h), slice(x, x + w))
+        err = block_de(shown[inside], expected[inside])
+        flipped = block_de(shown[inside], expected[inside][::-1])
+        bound = block_de(expected[inside], truncated(
+            program, expected[inside])) + 1.0
+        if halftone == "eye":
+            # It lowers the difference after the eye's blur, which is
+            # wider than a 2 x 2 block, and pays for it per block where the
+            # screen cannot reach the source (HUEBLEND's white).
+            bound += 1.0
+        self.assertLess(err, bound)
+        self.assertLess(err, flipped)
+        # Outside the picture the screen stays black.
+        outside = np.ones(shown.shape[:2], bool)
+        outside[inside] = False
+        self.assertLess(float(shown[outside].max(initial=0)), 0.02)
+        return ("%-22s %-8s %-4s %3dx%3d  dE %5.2f  bound %5.2f  flipped "
+                "%5.2f" % (name, program, halftone, width, height, err, bound,
+                           flipped))
 
     def test_a_circle_stays_a_circle(self):
         wide = circle_picture(os.path.join(self.tmp.name, "wide.png"),
@@ -354,6 +369,12 @@ class Prepared(unittest.TestCase):
             (("prepare", "hueblend", src), 64, "PROGRAM INPUT OUTPUT.TGA"),
             (("prepare", "--background", "nocolour", "rleview", src, out), 64,
              "--background"),
+            (("prepare", "--halftone", "best", "rleview", src, out), 64,
+             "--halftone takes eye, diffusion, nearest or none"),
+            (("prepare", "--flicker", "-1", "rleview", src, out), 64,
+             "--flicker takes a weight"),
+            (("prepare", "--flicker", "rleview", src, out), 64,
+             '--flicker takes a weight of 0 or more, not "rleview"'),
             (("prepare", "rleview", src + ".missing", out), 1, "cannot read"),
             (("prepare", "rleview", "/dev/zero", out), 1, "not a regular"),
             (("prepare", "rleview", __file__, out), 1, "cannot read"),
@@ -371,8 +392,8 @@ class Prepared(unittest.TestCase):
                           if f.startswith(".vgapc")], [])
         r = run("prepare", "--help")
         self.assertEqual(r.returncode, 0)
-        self.assertIn("vgapc prepare [--fill] [--background COLOUR] PROGRAM "
-                      "INPUT OUTPUT.TGA", r.stdout)
+        self.assertIn("vgapc prepare [--fill] [--background COLOUR] "
+                      "[--halftone METHOD]", r.stdout)
 
 
 if __name__ == "__main__":
