@@ -655,6 +655,10 @@ async function main() {
     await phoneContext.close();
   }
 
+  // The site stays small: under 400 KB without the sample beside it.
+  const bytes = fs.readdirSync(site).filter((f) => f !== 'LOGO.TGA')
+    .reduce((sum, f) => sum + fs.statSync(path.join(site, f)).size, 0);
+  check(bytes < 400000, `the site is ${bytes} bytes without the sample`);
   check(outside.length === 0, 'nothing was fetched from outside the site' +
         (outside.length ? ': ' + outside.join(' ') : ''));
   await page.screenshot({ path: path.join(work, 'page.png') });
