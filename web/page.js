@@ -89,7 +89,7 @@
       taking = taking.then(async () => {
         const said = await prepare(p.file, p.bytes, $('halftone').value);
         if (said) setStatus(said);
-      });
+      }).catch((e) => setStatus(p.file.name + ' could not be prepared: ' + e.message));
   }
 
   function showQueue() {
@@ -121,9 +121,11 @@
     return place(given, dos, dosName(given)) + ' (' + bytes.length + ' bytes)';
   }
   // `plain` is the name `given` shortens to.
+  let placed = [];  // the names given in the batch being taken
   function place(given, dos, plain) {
     const holder = onDrive.get(plain);
     onDrive.set(dos, given);
+    placed.push(dos);
     if (!queue.includes(dos)) queue.push(dos);
     showQueue();
     choose(dos);
@@ -261,13 +263,14 @@
     }
     taking = taking.then(async () => {
       const said = [];
+      placed = [];
       for (const f of files) said.push(await takeFile(f));
       // The first of a batch is the one to run first.
-      if (files.length > 1) choose(queue[queue.length - files.length] || queue[0]);
+      if (placed.length > 1) choose(placed[0]);
       setStatus(said.join('. '));
       $('file').value = '';
       $('chosen').textContent = files.length === 1 ? files[0].name : files.length + ' files';
-    });
+    }).catch((e) => setStatus('A file could not be taken: ' + e.message));
     return taking;
   }
 
