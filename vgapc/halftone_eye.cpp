@@ -45,6 +45,8 @@ constexpr int kRounds = 8;      // rounds of single moves, of four quarters
 constexpr int kPairRounds = 2;  // then rounds of pair moves, of eight groups
 constexpr double kVisibleFlicker = 0.1;
 constexpr double kLeastCaution = 1.0 / 64;
+// A round that moves fewer than one pixel in this many has settled.
+constexpr size_t kSettled = 1000;
 constexpr double kLeastDifference = 0.5;  // keeps the reweighting finite
 
 struct Component {
@@ -691,11 +693,38 @@ EyeSearch::EyeSearch(HalftoneJob::Work* w) : s_(new State) {
   for (int c = 0; c < 3; c++) s.blur(&s.source_opp[c], c, &s.source_blur[c]);
   s.metric.resize(6 * s.N);
   s.changed.assign(s.N, 0);
-  // The metric at the source itself for the start.
+  // Two starts, judged by the model with the metric at the source itself:
+  // Floyd-Steinberg in linear light, and the one that carries colour alone
+  // (better where lightness varies smoothly, worse on dark pictures with
+  // fine bright detail).
   for (int c = 0; c < 3; c++) s.blurred[c].assign(s.N, 0.0);
   s.relinearise();
-  s.diffuse_colour();
-  for (int c = 0; c < 3; c++) s.blur(&s.error[c], c, &s.blurred[c]);
+  double start[2];
+  std::vector<uint8_t> plain;
+  for (int k = 0; k < 2; k++) {
+    if (k == 0) {
+      diffuse(w);
+      for (size_t p = 0; p < s.N; p++) {
+        double e[3];
+        s.screen_opp(p, e);
+        for (int c = 0; c < 3; c++) s.error[c][p] = e[c] - s.source_opp[c][p];
+      }
+    } else {
+      plain = w->choice;
+      s.diffuse_colour();
+    }
+    for (int c = 0; c < 3; c++) s.blur(&s.error[c], c, &s.blurred[c]);
+    start[k] = s.total();
+  }
+  if (start[0] < start[1]) {
+    w->choice = plain;
+    for (size_t p = 0; p < s.N; p++) {
+      double e[3];
+      s.screen_opp(p, e);
+      for (int c = 0; c < 3; c++) s.error[c][p] = e[c] - s.source_opp[c][p];
+    }
+    for (int c = 0; c < 3; c++) s.blur(&s.error[c], c, &s.blurred[c]);
+  }
   s.relinearise();
   s.gradient();
   s.model = s.total();
@@ -744,7 +773,8 @@ bool EyeSearch::step() {
     s.round++;
     // Single moves that have settled give way to pair moves; pair moves
     // that have settled end the search.
-    if (s.moved_in_round == 0) s.round = pairs ? last : kRounds;
+    if ((size_t)s.moved_in_round * kSettled < s.N)
+      s.round = pairs ? last : kRounds;
     s.moved_in_round = 0;
     if (s.round < last) {
       s.next_active(s.round == kRounds);

@@ -205,7 +205,9 @@ bool write_all(int fd, const std::vector<uint8_t>& bytes) {
 // so that a failure leaves any earlier file of that name as it was.
 bool write_checked(const Request& r, const Picture& pixels,
                    std::string* error) {
-  std::vector<uint8_t> bytes = tga_file(r.viewer, pixels);
+  std::vector<uint8_t> bytes =
+      tga_file(r.viewer, pixels,
+               std::string("halftoning ") + halftone_name(r.halftone.method));
   size_t slash = r.output.rfind('/');
   std::string dir = slash == std::string::npos ? "" : r.output.substr(0, slash + 1);
   std::string name = dir + ".vgapc-prepare-XXXXXX";

@@ -67,7 +67,9 @@ std::string json_of(const ReportInput& in, const Figures& f) {
        ", \"light\": " + number(f.source_light) + ", \"form_problem\": " +
        (in.form_problem.empty() ? "null" : quoted(in.form_problem)) +
        ", \"judged_by\": " +
-       (in.judged_by.empty() ? "null" : quoted(in.judged_by)) + "},\n";
+       (in.judged_by.empty() ? "null" : quoted(in.judged_by)) +
+       ", \"halftone\": " +
+       (in.halftone.empty() ? "null" : quoted(in.halftone)) + "},\n";
   j += "  \"screen\": {\"width\": " + std::to_string(in.perceived.width) +
        ", \"height\": " + std::to_string(in.perceived.height) + "},\n";
   j += "  \"region\": {\"x\": " + std::to_string(r.x) +

@@ -21,6 +21,7 @@ struct ReportInput {
   std::string program;      // as shown: "HUEBLEND"
   std::string source_path;  // the host file the program read
   std::string judged_by;    // the picture compared with, when not that file
+  std::string halftone;     // the halftoning that made the file, if known
   int file_width = 0;       // the picture file's own size
   int file_height = 0;
   // When the file is not in the form the program shows as intended, what

@@ -3,13 +3,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "vgapc/fit.h"
+#include "vgapc/halftone.h"
 #include "vgapc/image.h"
 #include "vgapc/module.h"
 #include "vgapc/perceived.h"
 #include "vgapc/report.h"
 #include "vgapc/tga_form.h"
+#include "vgapc/tga_writer.h"
 
 namespace vgapc {
 
@@ -134,6 +138,19 @@ bool write_report(Viewer viewer, const std::string& path,
   if (!fit_source(viewer, path, judged_by, in.perceived.width,
                   in.perceived.height, &in, error))
     return false;
+  // What prepare wrote in the file about how it was made; a name it knows,
+  // or nothing.
+  {
+    std::ifstream f(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)),
+                               std::istreambuf_iterator<char>());
+    std::string note = prepared_note(bytes.data(), bytes.size());
+    Halftone h;
+    const std::string kWord = "halftoning ";
+    if (note.compare(0, kWord.size(), kWord) == 0 &&
+        parse_halftone(note.substr(kWord.size()), &h))
+      in.halftone = halftone_name(h);
+  }
   TgaForm form;
   std::string unread;  // a file that is no TGA at all is named elsewhere
   if (check_tga_file(viewer, path, &form, &unread) && !form.intended)

@@ -172,11 +172,27 @@ bool draw_sheet(const ReportInput& in, const Picture& palette,
   const int lines = kTitleLine + kPanelHeight + 8;  // from a cell's top
 
   // The source.
-  c.text(left, top, kTitle, "SOURCE: the picture file as the screen fits it");
+  if (in.judged_by.empty()) {
+    c.text(left, top, kTitle, "SOURCE: the picture file as the screen fits it");
+  } else {
+    std::string from = in.judged_by;
+    size_t slash = from.rfind('/');
+    if (slash != std::string::npos) from = from.substr(slash + 1);
+    if (from.size() > 40) from = "..." + from.substr(from.size() - 37);
+    c.text(left, top, kTitle, "SOURCE: %s as prepare fits it",
+           from.c_str());
+  }
   c.panel(l.source.x, l.source.y, in.source);
-  c.text(left, top + lines, kText,
-         "%d x %d resampled to %d x %d (Lanczos 3, linear light)",
-         in.file_width, in.file_height, r.width, r.height);
+  if (in.judged_by.empty())
+    c.text(left, top + lines, kText,
+           "%d x %d resampled to %d x %d (Lanczos 3, linear light)%s",
+           in.file_width, in.file_height, r.width, r.height,
+           in.halftone.empty() ? ""
+                               : (", halftoning " + in.halftone).c_str());
+  else
+    c.text(left, top + lines, kText, "the file %s by vgapc prepare",
+           in.halftone.empty() ? "not known to be made"
+                               : ("made with halftoning " + in.halftone).c_str());
   c.text(left, top + lines + kLine, kText,
          "distinct colours %ld, light (mean luminance) %.3f",
          f.source_colours, f.source_light);

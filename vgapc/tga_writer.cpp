@@ -1,5 +1,9 @@
 #include "vgapc/tga_writer.h"
 
+#include <string.h>
+
+#include <algorithm>
+
 namespace vgapc {
 
 namespace {
@@ -45,9 +49,46 @@ void put_row(std::vector<uint8_t>* out, const uint8_t* row, int width) {
   }
 }
 
+// The TGA 2.0 extension area: its size first, then fields at fixed places.
+constexpr size_t kExtensionSize = 495;
+constexpr size_t kCommentsAt = 43, kCommentsSize = 324;
+constexpr size_t kSoftwareAt = 426, kSoftwareSize = 41;
+constexpr char kSignature[] = "TRUEVISION-XFILE.";  // and a zero byte
+constexpr size_t kFooterSize = 26;
+constexpr char kSoftware[] = "vgapc prepare";
+
+void put_extension(std::vector<uint8_t>* out, const std::string& note) {
+  size_t at = out->size();
+  out->resize(at + kExtensionSize, 0);
+  uint8_t* e = out->data() + at;
+  e[0] = (uint8_t)kExtensionSize;
+  e[1] = (uint8_t)(kExtensionSize >> 8);
+  // Comments are four lines of 80 characters and a zero each.
+  memcpy(e + kCommentsAt, note.data(), std::min(note.size(), (size_t)80));
+  memcpy(e + kSoftwareAt, kSoftware, sizeof kSoftware - 1);
+  for (int i = 0; i < 4; i++) out->push_back((uint8_t)(at >> (8 * i)));
+  for (int i = 0; i < 4; i++) out->push_back(0);  // no developer area
+  out->insert(out->end(), kSignature, kSignature + sizeof kSignature);
+}
+
 }  // namespace
 
-std::vector<uint8_t> tga_file(Viewer v, const Picture& p) {
+std::string prepared_note(const uint8_t* data, size_t size) {
+  if (size < kFooterSize + kExtensionSize) return "";
+  const uint8_t* f = data + size - kFooterSize;
+  if (memcmp(f + 8, kSignature, sizeof kSignature) != 0) return "";
+  size_t at = f[0] | f[1] << 8 | f[2] << 16 | (size_t)f[3] << 24;
+  if (at < 18 || at > size - kFooterSize - kExtensionSize) return "";
+  const uint8_t* e = data + at;
+  if ((e[0] | e[1] << 8) != kExtensionSize ||
+      memcmp(e + kSoftwareAt, kSoftware, sizeof kSoftware) != 0)
+    return "";
+  const char* c = (const char*)e + kCommentsAt;
+  return std::string(c, strnlen(c, 80));
+}
+
+std::vector<uint8_t> tga_file(Viewer v, const Picture& p,
+                              const std::string& note) {
   bool hueblend = v == Viewer::kHueblend;
   std::vector<uint8_t> out = {0, 0, (uint8_t)(hueblend ? 2 : 10), 0, 0, 0,
                               0, 0, 0, 0, 0, 0};  // no ID, no colour map
@@ -59,10 +100,11 @@ std::vector<uint8_t> tga_file(Viewer v, const Picture& p) {
   if (hueblend) {
     out.reserve(out.size() + row * p.height);
     for (size_t i = 0; i < row * p.height; i += 3) put_pixel(&out, &p.rgb[i]);
-    return out;
+  } else {
+    for (int y = p.height - 1; y >= 0; y--)
+      put_row(&out, &p.rgb[y * row], p.width);
   }
-  for (int y = p.height - 1; y >= 0; y--)
-    put_row(&out, &p.rgb[y * row], p.width);
+  if (!note.empty()) put_extension(&out, note);
   return out;
 }
 

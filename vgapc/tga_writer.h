@@ -3,8 +3,10 @@
 #ifndef VGAPC_TGA_WRITER_H
 #define VGAPC_TGA_WRITER_H
 
+#include <stddef.h>
 #include <stdint.h>
 
+#include <string>
 #include <vector>
 
 #include "vgapc/picture.h"
@@ -15,7 +17,15 @@ namespace vgapc {
 // HUEBLEND: uncompressed (image type 2), top row first (descriptor 20h).
 // RLEVIEW: run-length (image type 10), bottom row first (descriptor 0), no
 // packet running from one row into the next, as the format recommends.
-std::vector<uint8_t> tga_file(Viewer v, const Picture& p);
+// With a `note`, the file ends in a TGA 2.0 extension area whose Software
+// ID names vgapc prepare and whose comment is the note, and the footer that
+// points to it; the programs read neither.
+std::vector<uint8_t> tga_file(Viewer v, const Picture& p,
+                              const std::string& note = std::string());
+
+// The note of a file that vgapc prepare wrote, from its extension area;
+// empty for any other file.
+std::string prepared_note(const uint8_t* data, size_t size);
 
 }  // namespace vgapc
 

@@ -363,6 +363,11 @@ class ReportTest(unittest.TestCase):
             (["--report", sheet, "colchart"], 64, "COLCHART reads none"),
             (["--report-json", sheet + ".json", "hueblend", SAMPLE], 64,
              "--report-json goes with --report"),
+            (["--report-source", SAMPLE, "hueblend", SAMPLE], 64,
+             "--report-source goes with --report"),
+            (["--report", sheet, "--report-source",
+              os.path.join(d, "none.png"), "hueblend", SAMPLE], 1,
+             "not written"),
             (["--report", sheet, "hueblend", os.path.join(d, "NONE.TGA")], 1,
              "opened no picture file"),
             (["--report", os.path.join(d, "no", "sheet.png"), "hueblend",
@@ -391,6 +396,44 @@ class ReportTest(unittest.TestCase):
         right, upside = (figures[n]["perceived_light_doubled"]["ciede2000"]
                          ["mean"] for n in ("RIGHT", "UPSIDE"))
         self.assertGreater(upside, 5 * right)
+
+    def test_a_prepared_file_is_judged_by_its_photo(self):
+        d = h.scratch_dir(self)
+        right, turned = (os.path.join(d, n) for n in ("photo.png",
+                                                      "turned.png"))
+        photo().save(right)
+        photo().transpose(Image.ROTATE_180).save(turned)
+        for program in ("hueblend", "rleview"):
+            with self.subTest(program=program):
+                pic = os.path.join(d, program + ".TGA")
+                r = h.run("prepare", program, right, pic)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                figures = {}
+                for name, src in (("right", right), ("turned", turned)):
+                    js = os.path.join(d, name + ".json")
+                    r = h.run("--report", os.path.join(d, name + ".png"),
+                              "--report-json", js, "--report-source", src,
+                              program, pic)
+                    self.assertEqual(r.returncode, 0, r.stderr)
+                    with open(js) as f:
+                        figures[name] = json.load(f)
+                source = figures["right"]["source"]
+                self.assertEqual(source["judged_by"], right)
+                self.assertEqual(source["halftone"], "eye")
+                s = {n: figures[n]["perceived_light_doubled"]["scielab"]
+                     ["mean"] for n in figures}
+                self.assertLess(s["right"], 2.5)
+                self.assertGreater(s["turned"], 4 * s["right"])
+        # A file that prepare did not write says nothing of its halftoning.
+        pic, js = os.path.join(d, "PLAIN.TGA"), os.path.join(d, "plain.json")
+        save_hueblend(flat_areas(), pic)
+        r = h.run("--report", os.path.join(d, "plain.png"), "--report-json",
+                  js, "hueblend", pic)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(js) as f:
+            plain = json.load(f)["source"]
+        self.assertIsNone(plain["halftone"])
+        self.assertIsNone(plain["judged_by"])
 
     def test_a_black_picture_has_no_light_to_lose(self):
         d = h.scratch_dir(self)
