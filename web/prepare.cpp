@@ -73,10 +73,12 @@ bool fitted_picture(const char* program, const char* method,
   return true;
 }
 
-// The file as the viewer reads it, checked by reading it back, at `path`.
+// The file as the viewer reads it, checked by reading it back, at `path`;
+// it notes its halftoning as vgapc prepare's files do.
 bool write_file(vgapc::Viewer v, const vgapc::Picture& file,
-                const std::string& path) {
-  std::vector<uint8_t> bytes = vgapc::tga_file(v, file);
+                vgapc::Halftone h, const std::string& path) {
+  std::vector<uint8_t> bytes = vgapc::tga_file(
+      v, file, std::string("halftoning ") + vgapc::halftone_name(h));
   vgapc::TgaForm form = vgapc::check_tga_form(v, bytes.data(), bytes.size());
   vgapc::Picture back;
   if (!form.intended ||
@@ -149,7 +151,7 @@ EMSCRIPTEN_KEEPALIVE int web_prepare(const char* program, const char* method,
   }
   vgapc::Picture file;
   vgapc::halftone(v, fitted, o, &file);
-  return write_file(v, file, path) ? 0 : -1;
+  return write_file(v, file, h, path) ? 0 : -1;
 }
 
 // One slice of the eye's search begun by web_prepare: the share done (0 to
@@ -158,7 +160,8 @@ EMSCRIPTEN_KEEPALIVE int web_prepare(const char* program, const char* method,
 EMSCRIPTEN_KEEPALIVE double web_halftone_step() {
   if (!job) return -1;
   if (job->halftone->step()) return job->halftone->progress();
-  bool written = write_file(job->viewer, job->halftone->result(), job->path);
+  bool written = write_file(job->viewer, job->halftone->result(),
+                            vgapc::Halftone::kEye, job->path);
   job.reset();
   return written ? 2 : -1;
 }
