@@ -1,6 +1,6 @@
 // The colour science the halftoning needs, on its own: sRGB to CIE XYZ
 // (D50, as the comparison sheet's colour management takes it), CIELAB and
-// CIEDE2000.
+// CIEDE2000; and two helpers the comparison sheet shares.
 #ifndef VGAPC_HALFTONE_COLOUR_H
 #define VGAPC_HALFTONE_COLOUR_H
 
@@ -17,6 +17,11 @@ double ciede2000(const double lab1[3], const double lab2[3]);
 
 // Linear light of every 8-bit sRGB value.
 const double* linear_of_8bit();
+
+void invert3(const double m[3][3], double inv[3][3]);
+// Index i mirrored into 0..n-1, the edge pixel repeated (d c b a | a b c d),
+// as often as a kernel wider than the picture needs.
+int mirror(int i, int n);
 
 }  // namespace tone
 }  // namespace vgapc

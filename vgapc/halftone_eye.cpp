@@ -57,13 +57,9 @@ struct Component {
 
 constexpr double kWidestTaps = 3;  // deviations beyond: running boxes
 
-int mirror(int i, int n) {
-  if (i >= 0 && i < n) return i;
-  int period = 2 * n;
-  i %= period;
-  if (i < 0) i += period;
-  return i < n ? i : period - 1 - i;
-}
+
+using tone::invert3;
+using tone::mirror;
 
 // A sampled Gaussian to four deviations, summing to 1.
 std::vector<double> sampled(double sd) {
@@ -109,17 +105,6 @@ void blur_line(double* v, int n, int step, double sd,
   for (int i = 0; i < n; i++) v[(size_t)i * step] = line[i];
 }
 
-void invert3(const double m[3][3], double inv[3][3]) {
-  double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-               m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-  for (int r = 0; r < 3; r++)
-    for (int c = 0; c < 3; c++) {
-      int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3,
-          c2 = (r + 2) % 3;
-      inv[r][c] = (m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1]) / det;
-    }
-}
 
 // Blurs columns x0..x1-1 of a W x H plane along y, from `in` to `out`
 // (which may not be `in`), row by row so that the inner loops run along

@@ -11,10 +11,11 @@ namespace vgapc {
 
 int halftone_threads() {
   // The cores this process may run on (taskset narrows them), at most 8.
+  int n = (int)std::thread::hardware_concurrency();
+#ifdef CPU_COUNT
   cpu_set_t set;
-  int n = sched_getaffinity(0, sizeof set, &set) == 0
-              ? CPU_COUNT(&set)
-              : (int)std::thread::hardware_concurrency();
+  if (sched_getaffinity(0, sizeof set, &set) == 0) n = CPU_COUNT(&set);
+#endif
   return n < 1 ? 1 : n > 8 ? 8 : n;
 }
 

@@ -5,9 +5,14 @@
 
 #include <algorithm>
 
+#include "vgapc/halftone_colour.h"
+
 namespace vgapc {
 
 namespace {
+
+using tone::invert3;
+using tone::mirror;
 
 // S-CIELAB (Zhang and Wandell, "A spatial extension of CIELAB for digital
 // color-image reproduction", J. Soc. Information Display 5(1), 1997): the
@@ -44,14 +49,6 @@ std::vector<double> kernel(double sd) {
   return k;
 }
 
-// Index i mirrored into 0..n-1, the edge pixel repeated (d c b a | a b c d),
-// as often as a kernel wider than the picture needs.
-int mirror(int i, int n) {
-  int period = 2 * n;
-  i %= period;
-  if (i < 0) i += period;
-  return i < n ? i : period - 1 - i;
-}
 
 // One plane (w x h) convolved along one direction with `k`.
 std::vector<double> convolve(const std::vector<double>& in, int w, int h,
@@ -92,17 +89,6 @@ std::vector<double> blur(const std::vector<double>& plane, int w, int h,
   return out;
 }
 
-void invert3(const double m[3][3], double inv[3][3]) {
-  double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-               m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-  for (int r = 0; r < 3; r++)
-    for (int c = 0; c < 3; c++) {
-      int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3,
-          c2 = (r + 2) % 3;
-      inv[r][c] = (m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1]) / det;
-    }
-}
 
 double linear_to_srgb(double l) {
   return l <= 0.0031308 ? 12.92 * l : 1.055 * pow(l, 1 / 2.4) - 0.055;

@@ -34,11 +34,30 @@ vgapc::Picture all_triples(Viewer v) {
   return p;
 }
 
-// The perceived colour of two frames at pixel i, channel c.
-uint8_t perceived(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
-                  size_t i) {
+// Pixels of the file's grid (screen columns 0 to width - 1 of a screen 320
+// wide) whose two frames do not mix to the pair colour of their triple;
+// the first few are named.
+int pixels_off_their_pair_colour(Viewer v, const std::vector<uint8_t>& a,
+                                 const std::vector<uint8_t>& b, int width,
+                                 int height) {
   static const vgapc::Blend mix(vgapc::BlendKind::kLinear);
-  return mix.mix(a[i], b[i]);
+  const PairColours& pairs = vgapc::pair_colours(v);
+  int wrong = 0;
+  for (int y = 0; y < height; y++)
+    for (int x = 0; x < width; x++) {
+      Levels l = triple_at(v, x, y, width);
+      const uint8_t* want =
+          pairs.perceived[PairColours::index(l.red, l.green, l.blue)];
+      for (int c = 0; c < 3; c++) {
+        size_t i = ((size_t)y * 320 + x) * 3 + c;
+        uint8_t shown = mix.mix(a[i], b[i]);
+        if (shown != want[c] && wrong++ < 5)
+          ADD_FAILURE() << "pixel " << x << "," << y << " channel " << c
+                        << ": shows " << int(shown) << ", pair colour "
+                        << int(want[c]);
+      }
+    }
+  return wrong;
 }
 
 // --- HUEBLEND ---
@@ -99,22 +118,7 @@ TEST_F(HueblendHalftoneTest, HalftonedFileShowsEveryTripleAsChosen) {
   const std::vector<uint8_t>& a = shown[shown.size() - 2]->rgb;
   const std::vector<uint8_t>& b = shown.back()->rgb;
   ASSERT_EQ(a.size(), 320u * 400 * 3);
-  const PairColours& pairs = vgapc::pair_colours(v);
-  wrong = 0;
-  for (int y = 0; y < 400; y++)
-    for (int x = 0; x < 320; x++) {
-      Levels l = triple_at(v, x, y, 320);
-      const uint8_t* want =
-          pairs.perceived[PairColours::index(l.red, l.green, l.blue)];
-      for (int c = 0; c < 3; c++) {
-        size_t i = ((size_t)y * 320 + x) * 3 + c;
-        if (perceived(a, b, i) != want[c] && wrong++ < 5)
-          ADD_FAILURE() << "pixel " << x << "," << y << " channel " << c
-                        << ": shows " << int(perceived(a, b, i)) << ", pair "
-                        << "colour " << int(want[c]);
-      }
-    }
-  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(pixels_off_their_pair_colour(v, a, b, 320, 400), 0);
 }
 
 // --- RLEVIEW ---
@@ -147,22 +151,8 @@ TEST_F(RleviewHalftoneTest, HalftonedFileShowsEveryTripleAsChosen) {
             "");
 
   ASSERT_EQ(last[0].size(), 320u * 200 * 3);
-  const PairColours& pairs = vgapc::pair_colours(v);
-  int wrong = 0;
-  for (int y = 0; y < 199; y++)
-    for (int x = 0; x < 319; x++) {
-      Levels l = triple_at(v, x, y, 319);
-      const uint8_t* want =
-          pairs.perceived[PairColours::index(l.red, l.green, l.blue)];
-      for (int c = 0; c < 3; c++) {
-        size_t i = ((size_t)y * 320 + x) * 3 + c;
-        if (perceived(last[0], last[1], i) != want[c] && wrong++ < 5)
-          ADD_FAILURE() << "pixel " << x << "," << y << " channel " << c
-                        << ": shows " << int(perceived(last[0], last[1], i))
-                        << ", pair colour " << int(want[c]);
-      }
-    }
-  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(pixels_off_their_pair_colour(v, last[0], last[1], 319, 199),
+            0);
 }
 
 }  // namespace
