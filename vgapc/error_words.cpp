@@ -1,5 +1,7 @@
 #include "vgapc/error_words.h"
 
+#include <stdio.h>
+
 namespace vgapc {
 
 namespace {
@@ -33,6 +35,13 @@ std::string run_time_error_words(int number) {
   if (code >= 0 && code < (int)(sizeof kCritical / sizeof *kCritical))
     return std::string("critical disk error: ") + kCritical[code];
   return "error " + std::to_string(number);
+}
+
+std::string run_time_error_line(const std::string& shown, int number) {
+  char n[8];
+  snprintf(n, sizeof n, "%03d", number);
+  return "vgapc: " + shown + " stopped with run-time error " + n + ": " +
+         run_time_error_words(number);
 }
 
 }  // namespace vgapc

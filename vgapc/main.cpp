@@ -213,8 +213,8 @@ int main(int argc, char** argv) {
     case emu::Stop::kExit:
       // The program's own line stays as it is; the words come beside it.
       if (int n = program->run_time_error())
-        fprintf(stderr, "vgapc: %s stopped with run-time error %03d: %s\n",
-                shown_name.c_str(), n, vgapc::run_time_error_words(n).c_str());
+        fprintf(stderr, "%s\n",
+                vgapc::run_time_error_line(shown_name, n).c_str());
       break;
     case emu::Stop::kTimeLimit:
       if (limit >= vgapc::kClockEnd)

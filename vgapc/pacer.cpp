@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace vgapc {
@@ -33,6 +34,9 @@ void Pacer::set_speed(double factor, emu::Time now) {
   wall_start_ = Clock::now();
   virt_start_ = now;
   picture_due_ = wall_start_;
+  rate_from_ = wall_start_;
+  rate_frames_ = 0;
+  rate_ = 0;
 }
 
 Pacer::Clock::time_point Pacer::wall_time(emu::Time t) const {
@@ -72,7 +76,8 @@ bool Pacer::frame_due(emu::Time t) {
     else
       std::this_thread::sleep_until(due);
     now = due;
-  } else if (now - due > wall_span(period_, speed_)) {
+  } else if (now - due > std::max<Clock::duration>(wall_span(period_, speed_),
+                                                   late_after_)) {
     on_time = false;
     dropped_++;
     if (now - due > wall_span(kPacerSlack, speed_)) {

@@ -34,7 +34,8 @@ class Pacer {
   void start(emu::Time start, emu::Time period);
 
   // Virtual seconds a wall second (1: real time), or kUnlimitedSpeed. The
-  // count starts afresh from `now`, so the pace changes without a jump.
+  // count starts afresh from `now`, so the pace changes without a jump, and
+  // so does the frame rate, which then tells the new pace only.
   void set_speed(double factor, emu::Time now);
   double speed() const { return speed_; }
   bool unlimited() const { return speed_ == kUnlimitedSpeed; }
@@ -49,9 +50,16 @@ class Pacer {
   typedef void (*SleepUntil)(Clock::time_point until);
   void set_sleep(SleepUntil sleep) { sleep_ = sleep; }
 
-  // Frames finished per wall second over about the last second.
+  // Frames finished per wall second over about the last second; 0 until a
+  // second has passed at the pace.
   double frame_rate() const { return rate_; }
   uint64_t dropped() const { return dropped_; }
+
+  // A frame is late once it is more than a frame period behind, or more
+  // than `slack` if that is longer: a front end that shows pictures at its
+  // own refresh rate or wakes on a coarse timer still shows a frame that
+  // is behind by less on time.
+  void set_late_after(std::chrono::nanoseconds slack) { late_after_ = slack; }
 
   // For tests: the wall time of virtual time t, and the clock to sleep on.
   Clock::time_point wall_time(emu::Time t) const;
@@ -65,6 +73,7 @@ class Pacer {
   emu::Time period_ = 0;
   double speed_ = 1;
   uint64_t dropped_ = 0;
+  std::chrono::nanoseconds late_after_{0};
   Clock::time_point picture_due_;  // at unlimited speed
   // Frame rate: frames counted since rate_from_.
   Clock::time_point rate_from_;

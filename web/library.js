@@ -9,7 +9,8 @@ mergeInto(LibraryManager.library, {
   },
 
   // The module offset of the call site in the wasm frame `depth` levels
-  // above the caller (0 is the caller itself), or 0.
+  // above the caller (0 is the caller itself), or 0; for the tests, which
+  // find where their own steps lie with it.
   web_call_site: function(depth) {
     var limit = Error.stackTraceLimit;
     Error.stackTraceLimit = depth + 32;
@@ -22,6 +23,28 @@ mergeInto(LibraryManager.library, {
     return depth < frames.length ? +re.exec(frames[depth])[1] : 0;
   },
 
+  // The module offset of the call site in the first wasm frame above the
+  // caller whose function is none of `count` function pointers at
+  // `runtime`, or 0. An exported wasm function's name is its index.
+  web_error_site: function(runtime, count) {
+    var skip = {};
+    for (var i = 0; i < count; i++) {
+      var f = wasmTable.get(HEAP32[(runtime >> 2) + i]);
+      if (f) skip[f.name] = true;
+    }
+    var limit = Error.stackTraceLimit;
+    Error.stackTraceLimit = 64;
+    var stack = new Error().stack;
+    Error.stackTraceLimit = limit;
+    var re = /wasm-function\[(\d+)\]:(0x[0-9a-f]+)/;
+    var lines = stack.split('\n');
+    for (var j = 0; j < lines.length; j++) {
+      var m = re.exec(lines[j]);
+      if (m && !skip[m[1]]) return +m[2];
+    }
+    return 0;
+  },
+
   // The page (page.js) sets Module.page to the object that takes these.
   web_show: function(rgba, width, height) {
     Module.page.show(HEAPU8.subarray(rgba, rgba + width * height * 4),
@@ -32,6 +55,11 @@ mergeInto(LibraryManager.library, {
   },
   web_text: function(text) {
     Module.page.text(UTF8ToString(text));
+  },
+  // A line of vgapc's own, as native vgapc writes on standard error; "" when
+  // there is none.
+  web_note: function(text) {
+    Module.page.note(UTF8ToString(text));
   },
   // Both views, perceived and raw, as the page shows them now.
   web_views: function(perceived, pw, ph, raw, rw, rh) {

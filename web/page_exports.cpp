@@ -35,7 +35,7 @@ extern "C" {
 // Runs `program` (colchart, hueblend, rleview) with the arguments in
 // `args`, separated by blanks as on the DOS command line. Returns the exit
 // status, or -1 with a message (web_text) if the run cannot start; the
-// reason of an emulator's stop (time limit) goes to the text as well.
+// reason of an emulator's stop goes to the text as well.
 EMSCRIPTEN_KEEPALIVE int web_run(const char* program, const char* args) {
   const vgapc::Program* p = vgapc::find_program(program);
   if (!p) {
@@ -49,7 +49,7 @@ EMSCRIPTEN_KEEPALIVE int web_run(const char* program, const char* args) {
   }
   last_run.reset(new web::PageRun(*p, page_font()));
   std::string why;
-  int status = last_run->run(tail, &why);
+  int status = last_run->run(tail, words, &why);
   if (!why.empty()) web_text(("vgapc: " + why + "\n").c_str());
   return status;
 }

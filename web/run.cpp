@@ -3,9 +3,12 @@
 #include <ctype.h>
 #include <emscripten.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include <chrono>
 
+#include "vgapc/error_words.h"
+#include "vgapc/form_check.h"
 #include "web/keys.h"
 
 extern "C" {
@@ -14,6 +17,7 @@ void web_views(const uint8_t* perceived, int pw, int ph, const uint8_t* raw,
                int rw, int rh);
 void web_title(const char* text);
 void web_text(const char* text);
+void web_note(const char* text);
 int web_next_key(char* name, int size);
 int web_requests();
 double web_speed();
@@ -29,7 +33,6 @@ constexpr int kExitBadAddress = 126;
 // The BIOS data area's video mode byte (0040:0049).
 constexpr uint32_t kBiosVideoMode = 0x449;
 constexpr emu::Time kTitleEvery = emu::kSecond / 2;
-constexpr emu::Time kTimeLimit = 3600 * emu::kSecond;
 // A run that cannot keep pace still gives the browser its turn this often,
 // so that the page draws and takes keys.
 constexpr double kYieldEveryMs = 50;
@@ -38,6 +41,14 @@ constexpr double kYieldEveryMs = 50;
 // on at its next paint, which leaves the browser the rest of the refresh
 // period to paint and take keys.
 constexpr double kSliceMs = 10;
+// The browser's timers fire 4 ms late and more once they follow each
+// other, so a shorter wait is not taken: the run goes on a little ahead of
+// the wall clock instead of falling behind it at a fast pace.
+constexpr double kShortestSleepMs = 8;
+// The canvas shows at most a picture a paint, and the run gives the
+// browser its turn every kYieldEveryMs: a frame later than that is one the
+// page could not show at the pace asked.
+constexpr auto kLateAfter = std::chrono::milliseconds(60);
 
 // When the run last gave the browser its turn (emscripten_get_now, ms).
 double last_yield_ms = 0;
@@ -58,9 +69,10 @@ void yield_for_paint() {
 
 // The pacer's wait.
 void sleep_until(vgapc::Pacer::Clock::time_point t) {
-  yield_for(std::chrono::duration<double, std::milli>(
-                t - vgapc::Pacer::Clock::now())
-                .count());
+  double ms = std::chrono::duration<double, std::milli>(
+                  t - vgapc::Pacer::Clock::now())
+                  .count();
+  if (ms >= kShortestSleepMs) yield_for(ms);
 }
 
 std::vector<uint8_t> to_rgba(const vgapc::Picture& p) {
@@ -83,20 +95,29 @@ double PageRun::virtual_seconds() const {
   return (double)(m_.now() - start_) / (double)emu::kSecond;
 }
 
-int PageRun::run(const std::string& tail, std::string* why) {
+int PageRun::run(const std::string& tail, const std::vector<std::string>& args,
+                 std::string* why) {
   m_.dos.set_root(kDriveC);
   m_.dos.set_current(kDriveC);
+  // The names the check before the run gives are those on the command line.
+  chdir(kDriveC);
   m_.power_on();
-  m_.set_time_limit(m_.now() + kTimeLimit);
+  std::string form = vgapc::form_check(program_.name, m_.dos, tail, args, args);
+  web_note(form.c_str());
   // A person types: keys come as they are struck, none by themselves.
   m_.keys.set_live(true);
   // Frames get pixels only when the page draws them.
   m_.vga.set_pixels(emu::Pixels::kOnDemand);
   m_.vga.set_frame_sink([this](const emu::Frame& f) { frame_shown(f); });
   m_.mirror.set_sink([](const std::string& text) { web_text(text.c_str()); });
+  m_.on_key_consumed = [this] {
+    perceived_.key_consumed(m_.vga.graphics_mode());
+  };
+  perceived_.keep_frames();
 
   double rate = m_.vga.frame_rate();
   pacer_.set_sleep(sleep_until);
+  pacer_.set_late_after(kLateAfter);
   pacer_.start(m_.now(), rate > 1 ? (emu::Time)(emu::kSecond / rate)
                                   : emu::kSecond / 70);
   pacer_.set_speed(web_speed(), m_.now());
@@ -104,6 +125,7 @@ int PageRun::run(const std::string& tail, std::string* why) {
   last_yield_ms = emscripten_get_now();
   program_.reset();
   emu::RunResult r = emu::run_program(m_, program_.entry, tail.c_str());
+  ended_ = true;
 
   // The last text screen stays on the canvas, and in the views to save.
   if (!m_.vga.graphics_mode()) {
@@ -112,10 +134,16 @@ int PageRun::run(const std::string& tail, std::string* why) {
   }
   switch (r.stop) {
     case emu::Stop::kExit:
+      if (int n = program_.run_time_error()) {
+        std::string shown = program_.name;
+        for (char& c : shown) c = (char)toupper((unsigned char)c);
+        web_note(vgapc::run_time_error_line(shown, n).c_str());
+      }
+      return r.exit_code;
     case emu::Stop::kKeyStarved:  // keys are live: never happens
       return r.exit_code;
-    case emu::Stop::kTimeLimit:
-      *why = "stopped: the program ran past the time limit of an hour";
+    case emu::Stop::kTimeLimit:  // no limit is set: never happens
+      *why = "stopped: the program ran past its time limit";
       return kExitTimeLimit;
     case emu::Stop::kBadAddress:
       *why = "stopped: the program passed control to an address where no "
@@ -126,6 +154,7 @@ int PageRun::run(const std::string& tail, std::string* why) {
 }
 
 void PageRun::frame_shown(const emu::Frame& f) {
+  perceived_.frame_shown(f);
   bool on_time = pacer_.frame_due(m_.now());
   double worked_ms = emscripten_get_now() - last_yield_ms;
   bool unlimited = pacer_.unlimited();
@@ -174,8 +203,11 @@ void PageRun::show(const vgapc::Picture& p) {
 }
 
 void PageRun::hand_views() {
-  const vgapc::Picture& p = views_.perceived();
-  const vgapc::Picture& r = views_.raw();
+  vgapc::Picture p = views_.perceived(), r = views_.raw(), older;
+  // After the end the monitor shows the text screen; what is saved then is
+  // the picture that was looked at.
+  if (ended_ && !perceived_.frames(&older, &r)) r = vgapc::Picture();
+  if (ended_ && !perceived_.picture(&p)) p = vgapc::Picture();
   std::vector<uint8_t> p_rgba = to_rgba(p), r_rgba = to_rgba(r);
   web_views(p_rgba.data(), p.width, p.height, r_rgba.data(), r.width,
             r.height);

@@ -6,10 +6,12 @@
 
 #include <stdint.h>
 #include <string>
+#include <vector>
 
 #include "emu/machine.h"
 #include "vgapc/font.h"
 #include "vgapc/pacer.h"
+#include "vgapc/perceived.h"
 #include "vgapc/shown_views.h"
 #include "vgapc/programs.h"
 
@@ -27,13 +29,17 @@ class PageRun {
  public:
   PageRun(const vgapc::Program& program, const vgapc::Font& font);
 
-  // Runs the program with `tail` as its command tail until it ends;
+  // Runs the program with `tail` as its command tail (`args` its words)
+  // until it ends, with no limit of virtual time, as a live vgapc runs;
   // returns the exit status as vgapc would (the program's exit code, or
-  // 124 and 126 for the stops of the emulator), with the reason of a stop
-  // in *why.
-  int run(const std::string& tail, std::string* why);
+  // 126 for a stop of the emulator), with the reason of a stop in *why.
+  // vgapc's notes (the check before the run, the words after a run-time
+  // error) go to the line above the monitor.
+  int run(const std::string& tail, const std::vector<std::string>& args,
+          std::string* why);
 
-  // Both views as the page shows them now, handed to the page.
+  // Both views as the page shows them now, handed to the page; after the
+  // end, the last graphics picture as vgapc --png takes it, and its frame.
   void hand_views();
 
   double virtual_seconds() const;
@@ -51,6 +57,11 @@ class PageRun {
   emu::Time start_ = 0;
   vgapc::Pacer pacer_;
   vgapc::ShownViews views_{vgapc::BlendKind::kLinear};
+  vgapc::PerceivedPicture perceived_{vgapc::BlendKind::kLinear,
+                                     [this](int back) {
+                                       return m_.vga.recent_graphics_frame(back);
+                                     }};
+  bool ended_ = false;
   bool raw_view_ = false;
   std::vector<uint8_t> rgba_;  // what the canvas gets
   std::string title_;

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "vgapc/key_script.h"
@@ -358,6 +359,20 @@ TEST(VgapcPacer, AFactorScalesTheWallTimeOfVirtualTime) {
   EXPECT_TRUE(p.frame_due(6 * kSecond));
   EXPECT_FALSE(p.frame_due(7 * kSecond));
   EXPECT_EQ(p.dropped(), 0u);
+}
+
+// A frame a little behind is late for a front end that shows every frame,
+// not for one given a slack as long as its refresh.
+TEST(VgapcPacer, LatenessAndTheRateFollowThePaceAsked) {
+  for (bool slack : {false, true}) {
+    vgapc::Pacer p;
+    p.set_sleep([](vgapc::Pacer::Clock::time_point) {});
+    if (slack) p.set_late_after(std::chrono::seconds(10));
+    p.start(0, kSecond / 70);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    EXPECT_EQ(p.frame_due(0), slack);
+    EXPECT_EQ(p.dropped(), slack ? 0u : 1u);
+  }
 }
 
 // The window's and the page's title lines name the pace alike.

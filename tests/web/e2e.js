@@ -3,10 +3,12 @@
 // person gives it (the sample button, a dropped file), typed at, and its
 // perceived picture, exit code and text are compared with native vgapc's on
 // the same file; Pillow judges the pixels. Also: the real-time pace (frame
-// rate, the length of a HUEBLEND fade), other speeds (unlimited ends much
-// sooner with the same picture, the page still paints), bad files,
-// Ctrl-Break, several runs on one page, and that nothing is fetched from
-// anywhere but the site.
+// rate, the length of a HUEBLEND fade, nothing dropped), other speeds
+// (unlimited ends much sooner with the same picture, the page still
+// paints), bad files, Ctrl-Break, several runs on one page, what is saved
+// and under which name, vgapc's words over the table of bad files, photos
+// prepared on the page against native prepare, several files at once, a
+// phone's taps, and that nothing is fetched from anywhere but the site.
 //
 //   node e2e.js --site DIR --vgapc PATH --work DIR
 'use strict';
@@ -14,6 +16,7 @@
 const { chromium } = require('playwright-core');
 const { spawnSync } = require('child_process');
 const fs = require('fs');
+const os = require('os');
 const http = require('http');
 const path = require('path');
 
@@ -43,7 +46,10 @@ function native(args, { keys, png = true } = {}) {
   const opts = ['--stats'].concat(png ? ['--png', file] : [], keys ? ['--keys', keys] : []);
   const r = spawnSync(vgapc, opts.concat(args), { cwd: work, encoding: 'latin1' });
   const stats = /([\d.]+) s virtual, (\d+) frames/.exec(r.stderr) || [];
-  return { status: r.status, text: r.stdout, png: file, virt: +stats[1], rate: +stats[2] / +stats[1] };
+  // vgapc's own lines, which the page shows above the monitor.
+  const notes = r.stderr.split('\n').filter((l) => l.startsWith('vgapc: ') && !/^vgapc: [\d.]+ s virtual/.test(l))
+    .join('\n');
+  return { status: r.status, text: r.stdout, png: file, virt: +stats[1], rate: +stats[2] / +stats[1], notes };
 }
 
 const python = fs.existsSync('/usr/bin/python3') ? '/usr/bin/python3' : 'python3';
@@ -63,6 +69,20 @@ function differingPixels(a, b) {
   return r.status === 0 ? r.stdout.trim() : 'error: ' + r.stderr.trim();
 }
 
+// Mean CIEDE2000 between two pictures of one size (scikit-image).
+const kCiede = `
+import sys
+import numpy as np
+from PIL import Image
+from skimage.color import rgb2lab, deltaE_ciede2000
+a, b = (np.asarray(Image.open(f).convert("RGB"), dtype=np.float64) / 255 for f in sys.argv[1:3])
+print(deltaE_ciede2000(rgb2lab(a), rgb2lab(b)).mean() if a.shape == b.shape else "sizes %s and %s" % (a.shape, b.shape))
+`;
+function meanCiede(a, b) {
+  const r = spawnSync(python, ['-c', kCiede, a, b], { encoding: 'utf8' });
+  return r.status === 0 ? +r.stdout.trim() || r.stdout.trim() : 'error: ' + r.stderr.trim();
+}
+
 function writeDataUrl(url, file) {
   fs.writeFileSync(file, Buffer.from(url.replace(/^data:image\/png;base64,/, ''), 'base64'));
 }
@@ -72,6 +92,36 @@ function writeDataUrl(url, file) {
 const sameText = (t) => t.replace(/(Runtime error \d{3} at )[0-9A-F]{4}:[0-9A-F]{4}/g, '$1XXXX:XXXX');
 
 // --- Files ---
+
+// The table of bad files that the native end-to-end tests go through,
+// those that are bytes, as JSON.
+const kBadFiles = `
+import base64, json
+import bad_files as bf
+print(json.dumps([{"what": c[0] + (", " + c[1] if c[1] else ""),
+                   "base64": base64.b64encode(bf.content(c[2])).decode()}
+                  for c in bf.CASES if bf.content(c[2]) is not None]))
+`;
+
+// Photos to prepare, from one of scikit-image's: with alpha, 16 bits a
+// channel (ImageMagick), tall, tiny.
+const kSources = `
+import os, subprocess, sys
+import numpy as np
+from PIL import Image
+from skimage import data
+out = sys.argv[1]
+photo = Image.fromarray(data.astronaut())
+a = photo.resize((300, 200)).convert("RGBA")
+alpha = np.tile(np.linspace(0, 255, 300, dtype=np.uint8), (200, 1))
+a.putalpha(Image.fromarray(alpha))
+a.save(os.path.join(out, "alpha.png"))
+Image.fromarray(data.coffee()).save(os.path.join(out, "coffee8.png"))
+subprocess.run(["convert", os.path.join(out, "coffee8.png"), "-depth", "16",
+                "PNG48:" + os.path.join(out, "deep.png")], check=True)
+photo.crop((150, 0, 350, 512)).save(os.path.join(out, "tall.png"))
+photo.resize((24, 18), Image.LANCZOS).save(os.path.join(out, "tiny.png"))
+`;
 
 function tgaHeader(width, height, depth, type) {
   const h = Buffer.alloc(18);
@@ -131,24 +181,28 @@ async function main() {
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   // playwright-core starts it headless with a fresh profile of its own.
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
-  const page = await browser.newPage({ viewport: { width: 1100, height: 900 } });
+  // The site in a tab, every request outside it refused and noted.
   const outside = [];
-  await page.route('**/*', (route) => {
-    const url = route.request().url();
-    if (url.startsWith(origin + '/')) return route.continue();
-    outside.push(url);
-    return route.abort();
-  });
-  page.on('pageerror', (e) => check(false, 'no script error on the page: ' + e.message));
-  await page.goto(origin + '/');
-  await page.waitForFunction(() => window.vgapcPage.ready);
+  async function openSite(tab, what) {
+    await tab.route('**/*', (route) => {
+      const url = route.request().url();
+      if (url.startsWith(origin + '/')) return route.continue();
+      outside.push(url);
+      return route.abort();
+    });
+    tab.on('pageerror', (e) => check(false, 'no script error on the ' + what + ': ' + e.message));
+    await tab.goto(origin + '/');
+    await tab.waitForFunction(() => window.vgapcPage.ready);
+  }
+  const page = await browser.newPage({ viewport: { width: 1100, height: 900 } });
+  await openSite(page, 'page');
 
   const title = () => page.textContent('#title');
   let realWall = 0;  // HUEBLEND at real time, Run to the end of its virtual time
   const text = () => page.textContent('#text');
   const virtualSeconds = () => page.evaluate(() => window.vgapcPage.virtualSeconds());
   async function start(program) {
-    await page.selectOption('#program', program);
+    await page.check('#program-' + program);
     const before = await page.evaluate(() => window.vgapcPage.runs);
     await page.click('#run');
     await page.waitForFunction((n) => window.vgapcPage.runs > n, before);
@@ -170,6 +224,7 @@ async function main() {
   }
   const speed = (v) => page.selectOption('#speed', v);
   async function drop(name, make) {
+    await page.evaluate(() => { document.getElementById('status').textContent = ''; });
     await page.evaluate(([name, make]) => {
       const bytes = make.size !== undefined
         ? (() => { const b = new Uint8Array(make.size); b.set(make.head); return b; })()
@@ -182,6 +237,47 @@ async function main() {
     await page.waitForFunction(() => /is in C:/.test(document.getElementById('status').textContent));
   }
   const dropBytes = (name, bytes) => drop(name, { base64: bytes.toString('base64') });
+  // A file dropped, until the status says what became of it.
+  async function dropFile(name, bytes, said) {
+    await page.evaluate(() => { document.getElementById('status').textContent = ''; });
+    await page.evaluate(([name, b64]) => {
+      const dt = new DataTransfer();
+      dt.items.add(new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], name));
+      document.getElementById('screen').dispatchEvent(
+        new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+    }, [name, bytes.toString('base64')]);
+    await page.waitForFunction((re) => new RegExp(re).test(document.getElementById('status').textContent),
+                               said.source);
+  }
+  // The files that Save PNG downloads, with their names.
+  async function saved() {
+    const files = [];
+    const got = new Promise((resolve) => {
+      const take = async (d) => {
+        files.push({ name: d.suggestedFilename(), path: await d.path() });
+        if (files.length === 2) {
+          page.off('download', take);
+          resolve();
+        }
+      };
+      page.on('download', take);
+    });
+    await page.click('#save');
+    await got;
+    return files;
+  }
+  // Presses Enter until the run ends, as a person going through it would
+  // (a slideshow's next run is not pressed on).
+  async function enterUntilEnded(timeout = 60000) {
+    const from = Date.now();
+    const run = await page.evaluate(() => window.vgapcPage.runs);
+    while (await page.evaluate((n) => window.vgapcPage.running && window.vgapcPage.runs === n, run)) {
+      if (Date.now() - from > timeout) throw new Error('the run did not end');
+      await page.keyboard.press('Enter');
+      await page.waitForTimeout(100);
+    }
+    return page.evaluate(() => window.vgapcPage.exitStatus);
+  }
   async function comparePicture(what, nativePng) {
     const p = await page.evaluate(() => window.vgapcPage.pictures());
     const file = path.join(work, what.replace(/\W+/g, '_') + '_page.png');
@@ -226,7 +322,7 @@ async function main() {
   {
     fs.copyFileSync(path.join(site, 'LOGO.TGA'), path.join(work, 'LOGO.TGA'));
     const n = native(['hueblend', 'LOGO.TGA']);
-    await page.selectOption('#program', 'hueblend');
+    await page.check('#program-hueblend');
     await page.click('#sample');
     await page.waitForFunction(() => document.getElementById('args').value === 'LOGO.TGA');
     const runFrom = Date.now();
@@ -264,6 +360,13 @@ async function main() {
     await comparePicture('HUEBLEND LOGO.TGA', n.png);
     await page.keyboard.press('Enter');
     await compareEnd('HUEBLEND LOGO.TGA', n, await ended());
+    // The monitor shows the text screen now; Save PNG saves the picture
+    // looked at, as --png takes it, under the program's and picture's name.
+    const files = await saved();
+    check(files.map((f) => f.name).join(' ') === 'vgapc_hueblend_logo_perceived.png vgapc_hueblend_logo_raw.png',
+          'HUEBLEND LOGO.TGA: Save PNG after the end names its files ' + files.map((f) => f.name).join(' '));
+    const d = differingPixels(files[0].path, n.png);
+    check(d === '0', 'HUEBLEND LOGO.TGA: Save PNG after the end saves native --png\'s picture (' + d + ' pixels differ)');
   }
 
   // The same run at unlimited speed (the selector): the same picture and
@@ -306,8 +409,9 @@ async function main() {
     // The pace of a factor, F10 from there and back, and real time again:
     // the title's words and the frame rate after two wall seconds.
     const paces = [['select 2x', () => speed('2'), '2', ' - 2x speed', 2],
+                   ['select 10x', () => speed('10'), '10', ' - 10x speed', 10],
                    ['F10', () => page.keyboard.press('F10'), 'max', ' - fast-forward', 0],
-                   ['F10 again', () => page.keyboard.press('F10'), '2', ' - 2x speed', 2],
+                   ['F10 again', () => page.keyboard.press('F10'), '10', ' - 10x speed', 10],
                    ['select real time', () => speed('1'), '1', '', 1]];
     for (const [what, act, value, words, factor] of paces) {
       await act();
@@ -315,9 +419,15 @@ async function main() {
       const t = await title();
       const rate = +(/([\d.]+) frames\/s/.exec(t) || [])[1];
       const said = words ? t.includes(words) : !/speed|fast-forward/.test(t);
-      check(await page.inputValue('#speed') === value && said &&
+      // Frames are dropped only when the page cannot keep the pace, which
+      // an idle machine can at each; one that others load may stall the
+      // browser now and then.
+      const dropped = +(/(\d+) dropped/.exec(t) || [0, 0])[1];
+      const load = os.loadavg()[0], idle = load < 0.75 * os.cpus().length;
+      check(await page.inputValue('#speed') === value && said && (idle ? dropped === 0 : dropped <= 5) &&
             (!factor || Math.abs(rate - factor * n.rate) < 0.05 * factor * n.rate),
-            `COLCHART, ${what}: speed ${value}, ${rate} frames/s, native ${n.rate.toFixed(2)} a virtual second: "${t}"`);
+            `COLCHART, ${what}: speed ${value}, ${rate} frames/s, native ${n.rate.toFixed(2)} a virtual second, ` +
+            `${dropped} dropped at a load of ${load.toFixed(1)} on ${os.cpus().length} cores: "${t}"`);
     }
     await comparePicture('COLCHART unlimited', n.png);
     await page.keyboard.press('Enter');
@@ -328,12 +438,14 @@ async function main() {
   {
     fs.writeFileSync(path.join(work, 'RUNS.TGA'), rlePicture());
     const n = native(['rleview', 'RUNS.TGA']);
-    await page.selectOption('#program', 'rleview');
+    await page.check('#program-rleview');
     await dropBytes('runs.tga', rlePicture());
     check(await page.inputValue('#args') === 'RUNS.TGA', 'RLEVIEW: the dropped file is RUNS.TGA on the command line');
     await start('rleview');
     await page.waitForFunction(() => /mode 03h/.test(document.getElementById('title').textContent));
     await untilVirtual(1);
+    // Keys reach the program wherever the focus is, a text field aside.
+    await page.click('#about');
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => /320x200/.test(document.getElementById('title').textContent));
     const shown = await virtualSeconds();
@@ -356,12 +468,197 @@ async function main() {
                             : Buffer.from(make.base64, 'base64');
     fs.writeFileSync(path.join(work, name), bytes);
     const n = native(['rleview', name], { png: false });
-    await page.selectOption('#program', 'rleview');
+    await page.check('#program-rleview');
     await drop(name, make);
     await start('rleview');
     await compareEnd('RLEVIEW ' + name + ' (' + bytes.length + ' bytes)', n, await ended());
   }
 
+  // vgapc's words over the project's table of bad files: the check before
+  // the run and the words after a run-time error, above the monitor, as
+  // native vgapc writes them; and RLEVIEW's error addresses tell the
+  // failures apart as natively (two cases share an address on the page
+  // exactly when they do natively).
+  {
+    const table = JSON.parse(spawnSync(python, ['-c', kBadFiles], {
+      cwd: path.join(__dirname, '..', 'e2e'), encoding: 'utf8', maxBuffer: 1 << 28 }).stdout);
+    await speed('max');
+    const sameWords = [], addresses = [];
+    for (const c of table) {
+      const bytes = Buffer.from(c.base64, 'base64');
+      fs.writeFileSync(path.join(work, 'PIC.TGA'), bytes);
+      for (const program of ['hueblend', 'rleview']) {
+        const n = native(['--time-limit', '120', program, 'PIC.TGA'], { png: false });
+        await page.check('#program-' + program);
+        await drop('PIC.TGA', { base64: c.base64 });
+        await start(program);
+        const status = await enterUntilEnded();
+        const notes = await page.evaluate(() => document.getElementById('note').hidden ? ''
+          : document.getElementById('note').textContent);
+        const what = program + ' on ' + c.what;
+        if (notes !== n.notes || status !== n.status)
+          sameWords.push(what + ':\n  page:   ' + JSON.stringify(notes) + ' exit ' + status +
+                         '\n  native: ' + JSON.stringify(n.notes) + ' exit ' + n.status);
+        const at = (t) => (/Runtime error (\d{3}) at ([0-9A-F]{4}:[0-9A-F]{4})/.exec(t) || [])[0];
+        if (at(n.text)) addresses.push([what, at(n.text), at(await text())]);
+      }
+    }
+    check(sameWords.length === 0, `vgapc's words on the page equal native's for the ${table.length} files of the ` +
+          'table through both programs' + (sameWords.length ? '\n' + sameWords.join('\n') : ''));
+    const apart = [];
+    for (const [w1, n1, p1] of addresses)
+      for (const [w2, n2, p2] of addresses)
+        if (w1 < w2 && (n1 === n2) !== (p1 === p2)) apart.push(`${w1} (${n1}, page ${p1}) and ${w2} (${n2}, page ${p2})`);
+    check(apart.length === 0 && addresses.length > 5,
+          `the ${addresses.length} run-time errors of the table share an address on the page where they do natively` +
+          (apart.length ? ':\n  ' + apart.join('\n  ') : ''));
+  }
+
+  // Photos prepared on the page, each for a program, against native
+  // vgapc prepare of the same file with the same halftoning: the perceived
+  // pictures of the two files, and what the browser's decoder and the
+  // page's resampler change (the files made with no halftoning, compared
+  // pixel by pixel). The eye's search once, through its button.
+  {
+    const made = spawnSync(python, ['-c', kSources, work], { encoding: 'utf8' });
+    check(made.status === 0, 'the photos to prepare are made: ' + made.stderr.trim());
+    for (const [file, program, dos, method] of [['alpha.png', 'hueblend', 'ALPHA.TGA', 'nearest'],
+                                                ['deep.png', 'hueblend', 'DEEP.TGA', 'nearest'],
+                                                ['tall.png', 'rleview', 'TALL.TGA', 'nearest'],
+                                                ['tiny.png', 'rleview', 'TINY.TGA', 'nearest'],
+                                                ['tall.png', 'rleview', 'TALL.TGA', 'eye']]) {
+      const source = path.join(work, file);
+      const plain = path.join(work, 'native_none.tga'), prepared = path.join(work, 'native_prepared.tga');
+      spawnSync(vgapc, ['prepare', '--halftone', 'none', program, source, plain]);
+      const p = spawnSync(vgapc, ['prepare', '--halftone', method, program, source, prepared], { encoding: 'utf8' });
+      check(p.status === 0, 'native prepare of ' + file + ': ' + p.stderr.trim());
+      const n = native([program, 'native_prepared.tga']);
+      // The page's file with no halftoning, then with the same as native's.
+      await page.check('#program-' + program);
+      await page.selectOption('#halftone', 'none');
+      await dropFile(file, fs.readFileSync(source), new RegExp('^' + file + ' prepared for'));
+      const pagePlain = path.join(work, 'page_none.tga');
+      fs.writeFileSync(pagePlain, Buffer.from(await page.evaluate((d) => Array.from(window.vgapcPage.readFile(d)), dos)));
+      await page.selectOption('#halftone', method === 'eye' ? 'diffusion' : method);
+      await dropFile(file, fs.readFileSync(source), new RegExp('^' + file + ' prepared for'));
+      const said = await page.textContent('#status');
+      check(/^\S+ prepared for [A-Z]+: \d+ x \d+ fitted to \d+ x \d+, halftoning \w+; \S+ is in C:\\$/.test(said) &&
+            said.startsWith(file + ' prepared for ' + program.toUpperCase() + ': '),
+            file + ': the page says what it did in one line: ' + said);
+      check(await page.inputValue('#args') === dos, file + ': ' + dos + ' is on the command line');
+      if (method === 'eye') {
+        // Its progress shows while the page goes on painting.
+        await page.click('#eye');
+        await page.waitForFunction(() => /for the eye: \d+ %/.test(document.getElementById('status').textContent));
+        const paints = await page.evaluate(() => new Promise((resolve) => {
+          let n = 0;
+          const from = performance.now();
+          (function paint() {
+            if (!window.vgapcPage.searching) resolve(n / ((performance.now() - from) / 1000));
+            else { n++; requestAnimationFrame(paint); }
+          })();
+        }));
+        check(/halftoned for the eye/.test(await page.textContent('#status')) && paints > 20,
+              `${file}: the eye's search ran with its progress shown, the page painting ${paints.toFixed(1)} ` +
+              'times a second: ' + await page.textContent('#status'));
+      }
+      await start(program);
+      if (program === 'rleview') {
+        await untilVirtual(0.5);
+        await page.keyboard.press('Enter');
+      }
+      await page.waitForFunction(() => / 320x(200|400) /.test(document.getElementById('title').textContent));
+      // HUEBLEND's picture is taken once its fade-in is over: natively the
+      // key comes a second after it, and its fade-out (2.3 s) ends the run.
+      await untilVirtual(program === 'hueblend' ? n.virt - 2 : (await virtualSeconds()) + 1);
+      const shownPng = path.join(work, 'page_' + method + '_' + file);
+      writeDataUrl((await page.evaluate(() => window.vgapcPage.pictures())).perceived, shownPng);
+      await enterUntilEnded();
+      const e = meanCiede(shownPng, n.png), r = meanCiede(pagePlain, plain);
+      check(typeof e === 'number' && e < 1.0,
+            `${file} for ${program.toUpperCase()}, halftoning ${method}: the perceived picture of the page's file is ` +
+            `${e.toFixed ? e.toFixed(3) : e} mean CIEDE2000 from native prepare's; the files without halftoning ` +
+            `differ by ${r.toFixed ? r.toFixed(3) : r}`);
+    }
+    await page.selectOption('#halftone', 'diffusion');
+  }
+
+  // Several files at once: each is said, they queue, a name that shortens
+  // like one on C: gets the next short name, and a slideshow shows them one
+  // after another, a key going on to the next.
+  {
+    const small = rlePicture();
+    await page.check('#program-rleview');
+    await page.evaluate((b64) => {
+      const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+      const dt = new DataTransfer();
+      for (const name of ['hb_logo_1024x768.tga', 'hb_logo_640x400.tga', 'hb_logo_320x200.tga'])
+        dt.items.add(new File([bytes], name));
+      document.getElementById('screen').dispatchEvent(
+        new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+    }, small.toString('base64'));
+    await page.waitForFunction(() => /320x200/.test(document.getElementById('status').textContent));
+    const said = await page.textContent('#status');
+    const queue = await page.evaluate(() => window.vgapcPage.queue);
+    check(['HB_LOGO_.TGA', 'HB_LOG~2.TGA', 'HB_LOG~3.TGA'].every((q) => queue.includes(q)) &&
+          said.includes('hb_logo_640x400.tga is HB_LOG~2.TGA in C:\\, since HB_LOGO_.TGA holds hb_logo_1024x768.tga') &&
+          said.includes('HB_LOGO_.TGA is in C:\\') && await page.inputValue('#args') === 'HB_LOGO_.TGA',
+          'three files dropped together queue under their own short names, each said: ' + said);
+    check(await page.textContent('#chosen') === '3 files', 'the chooser\'s label tells what was given last: ' +
+          await page.textContent('#chosen'));
+    await page.check('#slideshow');
+    const before = await page.evaluate(() => window.vgapcPage.runs);
+    const shows = [];
+    await page.click('#run');
+    while (shows.length < 3) {
+      await page.waitForFunction((n) => window.vgapcPage.runs > n && window.vgapcPage.running, before + shows.length);
+      shows.push(await page.inputValue('#args'));
+      await enterUntilEnded();
+    }
+    await page.waitForFunction(() => !window.vgapcPage.running);
+    check(shows.join(' ') === 'HB_LOGO_.TGA HB_LOG~2.TGA HB_LOG~3.TGA' &&
+          await page.evaluate(() => !window.vgapcPage.running),
+          'the slideshow showed each in turn: ' + shows.join(' '));
+    await page.uncheck('#slideshow');
+  }
+
+  // A phone: a 390 x 844 touch screen runs RLEVIEW to its picture and back
+  // with taps alone (the file chooser, the program, Run, the monitor).
+  {
+    const n = native(['rleview', 'RUNS.TGA']);
+    const phoneContext = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true,
+                                                    isMobile: true, deviceScaleFactor: 3 });
+    const phone = await phoneContext.newPage();
+    await openSite(phone, 'phone');
+    check(await phone.isVisible('#keyrow') &&
+          await phone.evaluate(() => document.documentElement.scrollWidth <= 390),
+          'phone: the key row shows, and the page fits the screen\'s width');
+    const [chooser] = await Promise.all([phone.waitForEvent('filechooser'), phone.tap('#file-label')]);
+    await chooser.setFiles(path.join(work, 'RUNS.TGA'));
+    await phone.waitForFunction(() => /RUNS.TGA is in C:/.test(document.getElementById('status').textContent));
+    await phone.tap('label:has(#program-rleview)');
+    await phone.tap('#run');
+    await phone.waitForFunction(() => /Press Any Key/.test(document.getElementById('text').textContent));
+    await phone.tap('#screen');
+    await phone.waitForFunction(() => /320x200/.test(document.getElementById('title').textContent));
+    const at = await phone.evaluate(() => window.vgapcPage.virtualSeconds());
+    await phone.waitForFunction((s) => window.vgapcPage.virtualSeconds() >= s, at + 1);
+    const file = path.join(work, 'phone_page.png');
+    writeDataUrl((await phone.evaluate(() => window.vgapcPage.pictures())).perceived, file);
+    const d = differingPixels(file, n.png);
+    await phone.screenshot({ path: path.join(work, 'phone.png') });
+    await phone.tap('#screen');
+    await phone.waitForFunction(() => !window.vgapcPage.running);
+    const status = await phone.evaluate(() => window.vgapcPage.exitStatus);
+    check(d === '0' && status === n.status,
+          `phone: taps alone show RLEVIEW's picture (${d} pixels differ from native) and end it with exit code ${status}`);
+    await phoneContext.close();
+  }
+
+  // The site stays small: under 400 KB without the sample beside it.
+  const bytes = fs.readdirSync(site).filter((f) => f !== 'LOGO.TGA')
+    .reduce((sum, f) => sum + fs.statSync(path.join(site, f)).size, 0);
+  check(bytes < 400000, `the site is ${bytes} bytes without the sample`);
   check(outside.length === 0, 'nothing was fetched from outside the site' +
         (outside.length ? ': ' + outside.join(' ') : ''));
   await page.screenshot({ path: path.join(work, 'page.png') });
