@@ -7,8 +7,11 @@
 namespace web {
 
 bool page_command_tail(const std::string& typed, std::string* tail,
-                       std::string* error) {
-  std::vector<std::string> words;
+                       std::string* error,
+                       std::vector<std::string>* typed_words) {
+  std::vector<std::string> own;
+  std::vector<std::string>& words = typed_words ? *typed_words : own;
+  words.clear();
   for (size_t i = 0; i < typed.size();) {
     if (typed[i] == ' ' || typed[i] == '\t') {
       i++;

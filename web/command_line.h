@@ -5,14 +5,16 @@
 #define WEB_COMMAND_LINE_H
 
 #include <string>
+#include <vector>
 
 namespace web {
 
 // The words of `typed` (separated by blanks and tabs) as vgapc builds the
-// tail of its arguments; false with a one-line reason when DOS cannot take
-// it.
+// tail of its arguments, and into `words` when given; false with a
+// one-line reason when DOS cannot take it.
 bool page_command_tail(const std::string& typed, std::string* tail,
-                       std::string* error);
+                       std::string* error,
+                       std::vector<std::string>* words = nullptr);
 
 }  // namespace web
 

@@ -43,7 +43,8 @@ EMSCRIPTEN_KEEPALIVE int web_run(const char* program, const char* args) {
     return -1;
   }
   std::string tail, error;
-  if (!web::page_command_tail(args, &tail, &error)) {
+  std::vector<std::string> words;
+  if (!web::page_command_tail(args, &tail, &error, &words)) {
     web_text(("vgapc: " + error + "\n").c_str());
     return -1;
   }

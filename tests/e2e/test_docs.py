@@ -75,12 +75,17 @@ class WebSizes(unittest.TestCase):
     def test_the_site_and_its_wasm_are_as_large_as_said(self):
         site = site_dir()
         files = [os.path.join(site, n) for n in os.listdir(site)]
-        total = sum(os.path.getsize(f) for f in files if os.path.isfile(f))
-        found = re.search(r"\(`build-web/site/`, ([0-9.]+) (KB|MB)",
-                          read("README.md"))
+        sizes = {os.path.basename(f): os.path.getsize(f)
+                 for f in files if os.path.isfile(f)}
+        # The README gives the site without the sample, and the sample apart.
+        readme = read("README.md")
+        found = re.search(r"\(`build-web/site/`, ([0-9.]+) (KB|MB)", readme)
         self.assertIsNotNone(found)
         said = float(found.group(1)) * (1000 if found.group(2) == "MB" else 1)
-        self.near(said, total)
+        self.near(said, sum(sizes.values()) - sizes["LOGO.TGA"])
+        found = re.search(r"the sample `LOGO.TGA`, ([0-9.]+) KB", readme)
+        self.assertIsNotNone(found)
+        self.near(float(found.group(1)), sizes["LOGO.TGA"])
         wasm = [f for f in files if f.endswith(".wasm")]
         self.assertEqual(len(wasm), 1, files)
         found = re.search(r"keeps the wasm at (\d+) KB", read("docs/web.md"))
