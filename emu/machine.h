@@ -1,5 +1,9 @@
 // The emulated PC: one virtual clock, the devices, memory and the vector
 // table, and the platform calls of the program that runs on it.
+//
+// machine.cpp holds the cycles and the platform calls; machine_time.cpp
+// time passing, with the stretches taken in one step; machine_run.cpp the
+// control transfers and the run of a program.
 #ifndef EMU_MACHINE_H
 #define EMU_MACHINE_H
 

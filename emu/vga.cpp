@@ -2,19 +2,12 @@
 
 #include <string.h>
 
-#include <algorithm>
 #include <new>
+#include <utility>
 
-#include "emu/vga_attr.h"
-#include "emu/vga_crtc.h"
-#include "emu/vga_dac.h"
-#include "emu/vga_gfx.h"
-#include "emu/vga_memory.h"
+#include "emu/vga_due.h"
+#include "emu/vga_impl.h"
 #include "emu/vga_register_file.h"
-#include "emu/vga_scanout.h"
-#include "emu/vga_seq.h"
-#include "emu/vga_timing.h"
-#include "emu/vga_watched.h"
 
 namespace emu {
 
@@ -49,277 +42,81 @@ constexpr vga::RegSpec kMiscOutputSpec = {0xEF, 0x00, 0x0C};  // clock select
 
 }  // namespace
 
-struct Vga::Impl {
-  Vga& owner;
-  uint8_t misc_output = 0;
-  vga::Sequencer& seq;
-  vga::CrtController crtc;
-  vga::GraphicsController gc;
-  vga::AttributeController ac;
-  vga::Dac dac;
-  vga::DisplayMemory mem;
-  vga::Beam beam;
-  vga::Scanout scanout;
+inline Vga::Impl::Impl(Vga& o)
+    : owner(o),
+      seq(o.seq_),
+      generation(o.generation_),
+      clock(o.clock_),
+      last_change(o.last_change_),
+      line_due(&o.line_due_),
+      window_base(&o.window_base_),
+      window_size(&o.window_size_) {
+  seq = vga::Sequencer();
+  generation = 0;
+  clock = 0;
+  last_change = 0;
+  beam.anchor(0, 0, 0, vga::make_geometry(misc_output, seq, crtc));
+  note_line_due();
+  map_window();
+  o.planes_ = mem.plane[0];
+  o.watched_ = watched.marks();
+  o.owed_blocks_ = scanout.owed_blocks();
+  static_assert(kOwedBlockShift == vga::Scanout::kOwedBlockShift, "");
+  note_write_path();
+  scanout.begin_frame(frames_begun++, 0, latched_start, scan_setup());
+  frame_setup = setup_content;
+}
 
-  vga::ScanSetup setup;
-  uint64_t setup_generation = ~0ull;
-  uint64_t& generation;              // every change that could alter pixels
-  uint64_t register_generation = 0;  // those of them outside display memory
-  uint64_t setup_content = 0;        // changes of what `setup` holds
+// The Graphics Controller, the Memory Mode or the path changed: whether
+// the inline write path may take writes.
+inline void Vga::Impl::note_write_path() {
+  mem.note_graphics(gc, !owner.reference_);
+  owner.plain_write_ = mem.plain && !seq.chain4() && !seq.odd_even_write();
+}
 
-  uint16_t latched_start = 0;  // the start address of the frame being shown
-  uint16_t frame_start = 0;      // the open frame's start address
-  uint64_t frame_setup = 0;      // setup_content when it began
-  vga::WatchedBlocks watched;  // behind owner.watched_
-  Time watched_due = 0;        // the end of the line that it last found
-  uint64_t frames_begun = 0;
-  uint64_t frames_finished = 0;
-  Time& clock;                 // the latest time seen
-  Time& last_change;
-  FrameSink sink;
-  // The owner's copies of beam.line_end() and the memory window.
-  Time* line_due;
-  uint32_t* window_base;
-  uint32_t* window_size;
+inline void Vga::Impl::map_window() {
+  vga::DisplayMemory::window(gc.memory_map(), window_base, window_size);
+}
 
-  explicit Impl(Vga& o)
-      : owner(o),
-        seq(o.seq_),
-        generation(o.generation_),
-        clock(o.clock_),
-        last_change(o.last_change_),
-        line_due(&o.line_due_),
-        window_base(&o.window_base_),
-        window_size(&o.window_size_) {
-    seq = vga::Sequencer();
-    generation = 0;
-    clock = 0;
-    last_change = 0;
-    beam.anchor(0, 0, 0, vga::make_geometry(misc_output, seq, crtc));
-    note_line_due();
-    map_window();
-    o.planes_ = mem.plane[0];
-    o.watched_ = watched.marks();
-    o.owed_blocks_ = scanout.owed_blocks();
-    static_assert(kOwedBlockShift == vga::Scanout::kOwedBlockShift, "");
-    note_write_path();
-    scanout.begin_frame(frames_begun++, 0, latched_start, scan_setup());
-    frame_setup = setup_content;
-  }
+inline uint16_t Vga::Impl::crtc_base() const {
+  return (misc_output & kIoAddressSelect) ? kColorBase : kMonoBase;
+}
 
-  // The beam is on a new line, or (`changed`) its timing or the pixel
-  // policy changed. Rows (made as scanned or put off) read memory as it is
-  // at their line's end, so a write after that runs the beam first; apart
-  // from that, lines wait until a frame may finish (the plain path runs
-  // each line at its end).
-  void note_line_due(bool changed = true) {
-    *line_due = beam.line_end();
-    note_rows_due();
-    if (owner.reference_)
-      owner.event_due_ = *line_due;
-    else if (changed || owner.event_due_ < *line_due)
-      owner.event_due_ = next_event_line();  // the one before has passed
-  }
-
-  // Rows read memory at the end of the first scan line of each memory row
-  // only; a write before the end of such a line needs no line run first.
-  // The plain path runs every line at its end.
-  void note_rows_due() {
-    if (scanout.pixels() == Pixels::kNever && !owner.reference_) {
-      owner.rows_due_ = kNever;
-      note_plain_due();
-      return;
-    }
-    if (owner.reference_) {
-      owner.rows_due_ = *line_due;
-      note_plain_due();
-      return;
-    }
-    // As line_scanned tells such a line: its number a multiple of the
-    // scan lines of a memory row, inside the display.
-    const vga::Geometry& g = beam.geometry();
-    uint32_t per_row = (crtc.maximum_scan_line() + 1u)
-                       << (crtc.scan_doubling() ? 1 : 0);
-    uint32_t line = beam.line();
-    uint32_t ahead = vga::lines_to_row(line, per_row);
-    if (line + ahead >= g.vde || line + ahead >= g.vtotal)
-      ahead = g.vtotal - line;  // line 0 of the next frame
-    owner.rows_due_ = beam.line_end_after(ahead);
-    note_plain_due();
-  }
-
-  // The inline write path's due time for the watched blocks: the first
-  // row from the beam's line on that reads one of them, in a frame whose
-  // rows are all scanned under the setup it began with; else the next row.
-  void note_plain_due() {
-    owner.plain_due_ = owner.rows_due_;
-    if (owner.rows_due_ == kNever || owner.reference_) return;
-    uint32_t line = beam.line();
-    const vga::Geometry& g = beam.geometry();
-    const vga::ScanSetup& s = scan_setup();
-    if (scanout.frame_open() && frame_setup == setup_content) {
-      if (!s.graphics) return;
-      uint16_t first;
-      if (!watched.kept(frames_begun, line, &first)) {
-        first = watched.first_line(
-            scanout.row_lines(frame_start, std::min(g.vde, g.vtotal),
-                              setup_content, s),
-            frames_begun, line);
-        // No row of this frame ahead reads them: line 0 of the next frame.
-        uint32_t at = first == vga::Scanout::kNoLine ? g.vtotal : first;
-        if (first != vga::Scanout::kAnyLine)
-          watched_due = beam.line_end_after(at - line);
-      }
-      if (first != vga::Scanout::kAnyLine) owner.plain_due_ = watched_due;
-      return;
-    }
-    if (!scanout.frame_open())  // line 0 of the next frame
-      owner.plain_due_ = beam.line_end_after(g.vtotal - line);
-  }
-
-  // The start of the next line at which begin_line may hand a frame to the
-  // sink: the display end, or the wrap. (What else it does, the start
-  // address taken over and a frame begun, shows only through frames, and
-  // every cycle that could change it runs the beam first.)
-  Time next_event_line() const {
-    const vga::Geometry& g = beam.geometry();
-    Time after = beam.line_end() - 1;  // that line's own start counts
-    Time t = beam.next_line_start(0, after);
-    if (g.vde < g.vtotal) t = std::min(t, beam.next_line_start(g.vde, after));
-    return t;
-  }
-
-  // The Graphics Controller, the Memory Mode or the path changed: whether
-  // the inline write path may take writes.
-  void note_write_path() {
-    mem.note_graphics(gc, !owner.reference_);
-    owner.plain_write_ = mem.plain && !seq.chain4() && !seq.odd_even_write();
-  }
-
-  void map_window() {
-    vga::DisplayMemory::window(gc.memory_map(), window_base, window_size);
-  }
-
-  uint16_t crtc_base() const {
-    return (misc_output & kIoAddressSelect) ? kColorBase : kMonoBase;
-  }
-
-  const vga::ScanSetup& scan_setup() {
-    if (setup_generation != register_generation) {
-      vga::ScanSetup before = setup;
-      vga::make_scan_setup(&setup, beam.geometry().vde, seq, crtc, gc, ac,
-                           dac.pixel_mask);
-      setup_generation = register_generation;
-      // A page flip changes registers but not the setup.
-      if (memcmp(&before, &setup, sizeof setup) != 0) setup_content++;
-    }
-    return setup;
-  }
-
-  // Runs the beam up to `now`; time never goes back. Between line ends
-  // this is a comparison: the programs poll Input Status 1 in tight loops.
-  Time catch_up(Time now) {
-    if (now < clock) now = clock;
-    clock = now;
-    if (__builtin_expect(now >= beam.line_end(), 0)) run(now);
-    return now;
-  }
-
-  __attribute__((noinline)) void run(Time now) {
-    while (now >= beam.line_end()) {
-      uint32_t line = beam.line();
-      uint32_t pass = passable_lines(line);
-      if (pass > 1) {
-        uint32_t ended = beam.lines_ended_after(now) + 1;
-        if (ended < pass) pass = ended;
-        if (pass > 1) {
-          // No begin_line to run on the way: the lines are scanned, and
-          // the beam moves past them, each in one step.
-          if (line < beam.geometry().vde && scanout.frame_has_pixels() &&
-              scanout.pixels() != Pixels::kNever)
-            scanout.lines_scanned(line, pass, generation, scan_setup(), mem,
-                                  dac);
-          beam.pass_lines(pass);
-          continue;
-        }
-      }
-      Time end = beam.line_end();
-      if (line < beam.geometry().vde)
-        scanout.line_scanned(line, generation, scan_setup(), mem, dac);
-      beam.next_line();
-      begin_line(end);
-    }
-    note_line_due(false);
-  }
-
-  // How many lines from `line` on the beam may pass in one step: up to
-  // the one before the next line at whose start begin_line has something
-  // to do (the lines of a frame without pixels scan nothing). The plain
-  // path runs every line on its own.
-  uint32_t passable_lines(uint32_t line) const {
-    const vga::Geometry& g = beam.geometry();
-    if (owner.reference_) return 0;
-    uint32_t next = g.vtotal;  // line 0 of the next frame
-    if (g.vde > line && g.vde < next) next = g.vde;
-    if (g.vrs > line && g.vrs < next) next = g.vrs;
-    return next > line + 1 ? next - line - 1 : 0;
-  }
-
-  void begin_line(Time t) {
-    uint32_t line = beam.line();
-    const vga::Geometry& g = beam.geometry();
-    // A frame is finished at the display end, or at the wrap when the
-    // display end lies beyond the total.
-    if (scanout.frame_open() && (line == g.vde || line == 0)) deliver();
-    if (line == g.vrs) latched_start = crtc.start_address();
-    if (line == 0) {
-      scanout.begin_frame(frames_begun++, t, latched_start, scan_setup());
-      frame_start = latched_start;
-      frame_setup = setup_content;
-    }
-  }
-
-  void deliver() {
-    const Frame& f = scanout.finish_frame();
-    frames_finished++;
-    if (sink) sink(f);
-  }
-
-  // A register write has been stored; what it affects hears of it. The
-  // scan setup is still the old one here, as rows put off need.
-  void apply(uint8_t effect, Time now) {
-    if (effect & vga::kPicture) {
-      scanout.settle(setup, mem);
-      generation++;
-      register_generation++;
-    }
-    if (effect & vga::kTiming) {
-      frame_setup = ~0ull;  // the rows' lines may have moved
-      // Carry on from where the beam is, under the new timing.
-      uint32_t dot = beam.dot_at(now);
-      beam.anchor(now, beam.line(), dot,
-                  vga::make_geometry(misc_output, seq, crtc));
-      note_line_due();
-    } else if (effect & vga::kPicture) {
-      note_rows_due();  // the scan lines of a memory row may have changed
-    }
-  }
-
-  // DAC entry `i` changed: the scan-out reads the DAC as it goes, so only
-  // the frame cache and the rows put off need to know.
-  void dac_changed(uint8_t i, Time now) {
-    scanout.dac_changed(i, dac.packed[i]);
-    generation++;
-    last_change = now;
-  }
-  // The pixel mask changed: it is part of the scan setup.
-  void pixel_mask_changed(Time now) {
+// A register write has been stored; what it affects hears of it. The
+// scan setup is still the old one here, as rows put off need.
+inline void Vga::Impl::apply(uint8_t effect, Time now) {
+  if (effect & vga::kPicture) {
     scanout.settle(setup, mem);
     generation++;
     register_generation++;
-    last_change = now;
   }
-};
+  if (effect & vga::kTiming) {
+    frame_setup = ~0ull;  // the rows' lines may have moved
+    // Carry on from where the beam is, under the new timing.
+    uint32_t dot = beam.dot_at(now);
+    beam.anchor(now, beam.line(), dot,
+                vga::make_geometry(misc_output, seq, crtc));
+    note_line_due();
+  } else if (effect & vga::kPicture) {
+    note_rows_due();  // the scan lines of a memory row may have changed
+  }
+}
+
+// DAC entry `i` changed: the scan-out reads the DAC as it goes, so only
+// the frame cache and the rows put off need to know.
+inline void Vga::Impl::dac_changed(uint8_t i, Time now) {
+  scanout.dac_changed(i, dac.packed[i]);
+  generation++;
+  last_change = now;
+}
+
+// The pixel mask changed: it is part of the scan setup.
+inline void Vga::Impl::pixel_mask_changed(Time now) {
+  scanout.settle(setup, mem);
+  generation++;
+  register_generation++;
+  last_change = now;
+}
 
 // Made in the body: Impl sets the inline copies, which are initialised only
 // after impl_.
@@ -480,28 +277,6 @@ void Vga::movsw(uint32_t to, uint32_t from, uint32_t count, Time now) {
     v.last_change = now;
   }
 }
-
-void Vga::sync_lines(Time now) { impl_->catch_up(now); }
-
-Time Vga::next_frame_end(Time now) const {
-  const Impl& v = *impl_;
-  const vga::Beam& b = v.beam;
-  const vga::Geometry& g = b.geometry();
-  // From where the beam was last run to: the open frame ends at the display
-  // end, or at the wrap when the display end is behind the beam or beyond
-  // the total; a frame already handed out is followed by the next one.
-  bool ahead = b.line() < g.vde && g.vde < g.vtotal;
-  Time first;
-  if (v.scanout.frame_open()) {
-    first = b.next_line_start(ahead ? g.vde : 0, v.clock);
-  } else {
-    Time top = b.next_line_start(0, v.clock);
-    first = b.next_line_start(g.vde < g.vtotal ? g.vde : 0, top);
-  }
-  if (first > now) return first;
-  return b.next_line_start(g.vde < g.vtotal ? g.vde : 0, now);
-}
-
 
 void Vga::note_mode_set(Time now) {
   Impl& v = *impl_;

@@ -4,6 +4,9 @@
 // A frame whose inputs match a frame kept from before (nothing that shows
 // has changed, and the same start address) reuses its pixels, so the steady
 // state of alternating pages or fields costs nothing per pixel.
+//
+// vga_scanout.cpp walks the lines and keeps the frames; vga_scanout_row.cpp
+// makes the pixels of one row; vga_owed_rows.cpp keeps the rows put off.
 #ifndef EMU_VGA_SCANOUT_H
 #define EMU_VGA_SCANOUT_H
 
@@ -61,6 +64,18 @@ inline uint32_t row_of_line(uint32_t line, uint32_t per_row) {
   if ((per_row & (per_row - 1)) == 0)
     return line >> __builtin_ctz(per_row);
   return line / per_row;
+}
+// The CRTC's counters after scan line `line`: line compare restarts them
+// at address 0 from the scan line after the one that matches.
+inline void next_counters(uint32_t line, const ScanSetup& s,
+                          uint16_t* row_start, uint32_t* line_in_row) {
+  if (line == s.line_compare) {
+    *row_start = 0;
+    *line_in_row = 0;
+  } else if (++*line_in_row >= s.lines_per_row) {
+    *line_in_row = 0;
+    *row_start = (uint16_t)(*row_start + s.row_step);
+  }
 }
 
 void make_scan_setup(ScanSetup* s, uint32_t vertical_display_end,
