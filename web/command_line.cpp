@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "vgapc/options.h"
+#include "vgapc/command_line/options.h"
 
 namespace web {
 

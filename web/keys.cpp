@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "vgapc/key_script.h"
+#include "vgapc/command_line/key_script.h"
 
 namespace web {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "vgapc/programs.h"
+#include "vgapc/programs/programs.h"
 #include "web/command_line.h"
 #include "web/font.h"
 #include "web/run.h"

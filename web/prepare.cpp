@@ -15,11 +15,11 @@
 #include <memory>
 #include <string>
 
-#include "vgapc/fit.h"
-#include "vgapc/halftone.h"
-#include "vgapc/tga_form.h"
-#include "vgapc/tga_writer.h"
-#include "vgapc/viewer.h"
+#include "vgapc/prepare/fit.h"
+#include "vgapc/prepare/halftone/halftone.h"
+#include "vgapc/prepare/tga_form.h"
+#include "vgapc/prepare/tga_writer.h"
+#include "vgapc/programs/viewer.h"
 #include "web/resample.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #ifndef WEB_RESAMPLE_H
 #define WEB_RESAMPLE_H
 
-#include "vgapc/picture.h"
+#include "vgapc/picture/picture.h"
 
 namespace web {
 

@@ -7,8 +7,8 @@
 
 #include <chrono>
 
-#include "vgapc/error_words.h"
-#include "vgapc/form_check.h"
+#include "vgapc/run/error_words.h"
+#include "vgapc/run/form_check.h"
 #include "web/keys.h"
 
 extern "C" {

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "emu/machine.h"
-#include "vgapc/font.h"
-#include "vgapc/pacer.h"
-#include "vgapc/perceived.h"
-#include "vgapc/shown_views.h"
-#include "vgapc/programs.h"
+#include "vgapc/live/pacer.h"
+#include "vgapc/live/shown_views.h"
+#include "vgapc/picture/font.h"
+#include "vgapc/picture/perceived.h"
+#include "vgapc/programs/programs.h"
 
 namespace web {
 

@@ -16,7 +16,7 @@
 #include "emu/dos.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_scratch.h"
-#include "vgapc/dos_names.h"
+#include "vgapc/run/dos_names.h"
 
 namespace {
 

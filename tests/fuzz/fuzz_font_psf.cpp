@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "tests/fuzz/fuzz_input.h"
-#include "vgapc/font.h"
+#include "vgapc/picture/font.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> bytes(data, data + size);

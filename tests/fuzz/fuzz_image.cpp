@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "vgapc/image.h"
+#include "vgapc/prepare/image/image.h"
 
 extern "C" const void* vgapc_module_entry();
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "vgapc/key_script.h"
+#include "vgapc/command_line/key_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 8) return 0;

@@ -10,9 +10,9 @@
 
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_scratch.h"
-#include "vgapc/image.h"
-#include "vgapc/options.h"
-#include "vgapc/prepare.h"
+#include "vgapc/command_line/options.h"
+#include "vgapc/prepare/image/image.h"
+#include "vgapc/prepare/prepare.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "emu/machine.h"
 #include "tests/fuzz/fuzz_scratch.h"
-#include "vgapc/programs.h"
+#include "vgapc/programs/programs.h"
 
 namespace fuzz {
 

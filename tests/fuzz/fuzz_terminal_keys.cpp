@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "vgapc/terminal.h"
+#include "vgapc/terminal/terminal.h"
 
 namespace {
 

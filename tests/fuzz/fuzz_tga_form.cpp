@@ -8,8 +8,8 @@
 #include <algorithm>
 
 #include "tests/fuzz/fuzz_input.h"
-#include "vgapc/tga_form.h"
-#include "vgapc/tga_writer.h"
+#include "vgapc/prepare/tga_form.h"
+#include "vgapc/prepare/tga_writer.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // written for that viewer, must pass the form check and read back pixel for
 // pixel, as prepare checks the file it wrote before it keeps it.
 #include "tests/fuzz/fuzz_input.h"
-#include "vgapc/tga_form.h"
-#include "vgapc/tga_writer.h"
+#include "vgapc/prepare/tga_form.h"
+#include "vgapc/prepare/tga_writer.h"
 
 namespace {
 

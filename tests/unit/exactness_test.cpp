@@ -13,7 +13,7 @@
 
 #include "emu/machine.h"
 #include "platform/pc.h"
-#include "vgapc/programs.h"
+#include "vgapc/programs/programs.h"
 
 namespace {
 

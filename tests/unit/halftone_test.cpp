@@ -5,9 +5,9 @@
 
 #include "tests/unit/fieldvga_fixture.h"
 #include "tests/unit/rleview_fixture.h"
-#include "vgapc/blend.h"
-#include "vgapc/halftone.h"
-#include "vgapc/tga_writer.h"
+#include "vgapc/picture/blend.h"
+#include "vgapc/prepare/halftone/halftone.h"
+#include "vgapc/prepare/tga_writer.h"
 
 namespace {
 

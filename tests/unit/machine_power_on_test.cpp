@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "emu/machine.h"
-#include "vgapc/programs.h"
+#include "vgapc/programs/programs.h"
 
 namespace {
 

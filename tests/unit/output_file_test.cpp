@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "vgapc/output_file.h"
+#include "vgapc/paths/output_file.h"
 
 namespace {
 

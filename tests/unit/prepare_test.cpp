@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "vgapc/fit.h"
-#include "vgapc/prepare.h"
-#include "vgapc/tga_form.h"
-#include "vgapc/tga_writer.h"
+#include "vgapc/prepare/fit.h"
+#include "vgapc/prepare/prepare.h"
+#include "vgapc/prepare/tga_form.h"
+#include "vgapc/prepare/tga_writer.h"
 
 namespace {
 

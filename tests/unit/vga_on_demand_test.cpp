@@ -5,7 +5,7 @@
 // bounded per frame; and the block cycles of the BIOS against the byte
 // cycles they stand for.
 #include "tests/unit/vga_fixture.h"
-#include "vgapc/perceived.h"
+#include "vgapc/picture/perceived.h"
 
 namespace vgatest {
 namespace {

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "emu/machine.h"
-#include "vgapc/font.h"
-#include "vgapc/live.h"
-#include "vgapc/screen_scale.h"
-#include "vgapc/terminal.h"
-#include "vgapc/terminal_picture.h"
-#include "vgapc/terminal_view.h"
-#include "vgapc/text_screen.h"
-#include "vgapc/window.h"
+#include "vgapc/picture/font.h"
+#include "vgapc/picture/text_screen.h"
+#include "vgapc/run/live.h"
+#include "vgapc/run/screen_scale.h"
+#include "vgapc/terminal/terminal.h"
+#include "vgapc/terminal/terminal_picture.h"
+#include "vgapc/terminal/terminal_view.h"
+#include "vgapc/window/window.h"
 
 namespace {
 

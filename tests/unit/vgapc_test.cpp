@@ -8,12 +8,12 @@
 #include <thread>
 #include <vector>
 
-#include "vgapc/key_script.h"
-#include "vgapc/options.h"
-#include "vgapc/pacer.h"
-#include "vgapc/perceived.h"
-#include "vgapc/programs.h"
-#include "vgapc/shell_word.h"
+#include "vgapc/command_line/key_script.h"
+#include "vgapc/command_line/options.h"
+#include "vgapc/live/pacer.h"
+#include "vgapc/paths/shell_word.h"
+#include "vgapc/picture/perceived.h"
+#include "vgapc/programs/programs.h"
 
 namespace {
 

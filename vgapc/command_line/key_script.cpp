@@ -1,4 +1,4 @@
-#include "vgapc/key_script.h"
+#include "vgapc/command_line/key_script.h"
 
 #include <ctype.h>
 #include <stdio.h>
@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "emu/text_mirror.h"
-#include "vgapc/options.h"
+#include "vgapc/command_line/options.h"
 
 namespace vgapc {
 

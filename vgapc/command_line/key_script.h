@@ -1,6 +1,6 @@
 // Scripted keys: the --keys list as keystrokes for the emulated keyboard.
-#ifndef VGAPC_KEY_SCRIPT_H
-#define VGAPC_KEY_SCRIPT_H
+#ifndef VGAPC_COMMAND_LINE_KEY_SCRIPT_H
+#define VGAPC_COMMAND_LINE_KEY_SCRIPT_H
 
 #include <string>
 #include <vector>

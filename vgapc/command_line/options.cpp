@@ -1,12 +1,12 @@
-#include "vgapc/options.h"
+#include "vgapc/command_line/options.h"
 
 #include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include "vgapc/key_script.h"
-#include "vgapc/pacer.h"
-#include "vgapc/programs.h"
+#include "vgapc/command_line/key_script.h"
+#include "vgapc/live/pacer.h"
+#include "vgapc/programs/programs.h"
 
 #ifndef VGAPC_VERSION
 #define VGAPC_VERSION "(a build without its version)"

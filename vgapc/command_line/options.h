@@ -1,14 +1,14 @@
 // The command line of vgapc.
-#ifndef VGAPC_OPTIONS_H
-#define VGAPC_OPTIONS_H
+#ifndef VGAPC_COMMAND_LINE_OPTIONS_H
+#define VGAPC_COMMAND_LINE_OPTIONS_H
 
 #include <string>
 #include <vector>
 
 #include "emu/bios.h"
 #include "emu/clock.h"
-#include "vgapc/blend.h"
-#include "vgapc/image.h"
+#include "vgapc/picture/blend.h"
+#include "vgapc/prepare/image/image.h"
 
 namespace vgapc {
 

@@ -1,4 +1,4 @@
-#include "vgapc/pacer.h"
+#include "vgapc/live/pacer.h"
 
 #include <stdio.h>
 #include <stdlib.h>

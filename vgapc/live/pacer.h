@@ -11,8 +11,8 @@
 // a wall second; at unlimited speed nothing waits, and a picture is due for
 // the window at the host's refresh rate only. Virtual time is the same at
 // any speed, so a run gives the same frames whatever the pace.
-#ifndef VGAPC_PACER_H
-#define VGAPC_PACER_H
+#ifndef VGAPC_LIVE_PACER_H
+#define VGAPC_LIVE_PACER_H
 
 #include <stdint.h>
 #include <chrono>

@@ -1,8 +1,8 @@
-#include "vgapc/shown_views.h"
+#include "vgapc/live/shown_views.h"
 
 #include <utility>
 
-#include "vgapc/text_screen.h"
+#include "vgapc/picture/text_screen.h"
 
 namespace vgapc {
 

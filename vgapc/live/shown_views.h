@@ -1,14 +1,14 @@
 // What a live front end (the window, the web page) shows of each frame:
 // the perceived picture, this frame mixed with the graphics frame before
 // it, and the raw frame; in text modes both are the text screen.
-#ifndef VGAPC_SHOWN_VIEWS_H
-#define VGAPC_SHOWN_VIEWS_H
+#ifndef VGAPC_LIVE_SHOWN_VIEWS_H
+#define VGAPC_LIVE_SHOWN_VIEWS_H
 
 #include "emu/frame.h"
 #include "emu/vga.h"
-#include "vgapc/blend.h"
-#include "vgapc/font.h"
-#include "vgapc/perceived.h"
+#include "vgapc/picture/blend.h"
+#include "vgapc/picture/font.h"
+#include "vgapc/picture/perceived.h"
 
 namespace vgapc {
 

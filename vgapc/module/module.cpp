@@ -1,4 +1,4 @@
-#include "vgapc/module.h"
+#include "vgapc/module/module.h"
 
 #include <dlfcn.h>
 #include <limits.h>

@@ -10,8 +10,8 @@
 // called. A module may call functions of the front end and the emulator
 // that vgapc itself links in (vgapc exports its symbols for them); anything
 // else it needs it is built with.
-#ifndef VGAPC_MODULE_H
-#define VGAPC_MODULE_H
+#ifndef VGAPC_MODULE_MODULE_H
+#define VGAPC_MODULE_MODULE_H
 
 #include <string>
 

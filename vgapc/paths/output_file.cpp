@@ -1,4 +1,4 @@
-#include "vgapc/output_file.h"
+#include "vgapc/paths/output_file.h"
 
 #include <errno.h>
 #include <limits.h>

@@ -9,8 +9,8 @@
 // a failure, or SIGINT, SIGTERM or SIGHUP during the write, leaves the
 // earlier file as it was and no temporary behind. (SIGKILL cannot be
 // caught: after one, a `.vgapc-*` temporary may remain.)
-#ifndef VGAPC_OUTPUT_FILE_H
-#define VGAPC_OUTPUT_FILE_H
+#ifndef VGAPC_PATHS_OUTPUT_FILE_H
+#define VGAPC_PATHS_OUTPUT_FILE_H
 
 #include <stdio.h>
 #include <sys/types.h>

@@ -1,4 +1,4 @@
-#include "vgapc/shell_word.h"
+#include "vgapc/paths/shell_word.h"
 
 #include <ctype.h>
 #include <stdio.h>

@@ -1,7 +1,7 @@
 // A host path written so that a person can paste it into a shell, and so
 // that no control character from it reaches the terminal.
-#ifndef VGAPC_SHELL_WORD_H
-#define VGAPC_SHELL_WORD_H
+#ifndef VGAPC_PATHS_SHELL_WORD_H
+#define VGAPC_PATHS_SHELL_WORD_H
 
 #include <string>
 

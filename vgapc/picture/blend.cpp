@@ -1,4 +1,4 @@
-#include "vgapc/blend.h"
+#include "vgapc/picture/blend.h"
 
 #include <math.h>
 

@@ -1,6 +1,6 @@
 // The perceived picture: what the eye makes of two frames shown in turn.
-#ifndef VGAPC_BLEND_H
-#define VGAPC_BLEND_H
+#ifndef VGAPC_PICTURE_BLEND_H
+#define VGAPC_PICTURE_BLEND_H
 
 #include <stdint.h>
 #include <vector>

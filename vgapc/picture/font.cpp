@@ -1,5 +1,5 @@
 // Console fonts from the host's files (gzip-compressed or not).
-#include "vgapc/font.h"
+#include "vgapc/picture/font.h"
 
 #include <zlib.h>
 

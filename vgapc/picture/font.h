@@ -5,8 +5,8 @@
 // the web page at build time; the font's Unicode table puts each glyph at
 // its code page 437 byte, so a font in another glyph order still shows the
 // right characters.
-#ifndef VGAPC_FONT_H
-#define VGAPC_FONT_H
+#ifndef VGAPC_PICTURE_FONT_H
+#define VGAPC_PICTURE_FONT_H
 
 #include <stdint.h>
 #include <string>

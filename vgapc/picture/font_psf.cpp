@@ -1,6 +1,6 @@
 // PSF console fonts read from bytes: no file and no zlib, so that the page
 // builds the same glyphs from a font compiled into it.
-#include "vgapc/font.h"
+#include "vgapc/picture/font.h"
 
 #include <string.h>
 

@@ -1,4 +1,4 @@
-#include "vgapc/frame_files.h"
+#include "vgapc/picture/frame_files.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "vgapc/blend.h"
-#include "vgapc/png_writer.h"
+#include "vgapc/picture/blend.h"
+#include "vgapc/picture/png_writer.h"
 
 namespace vgapc {
 

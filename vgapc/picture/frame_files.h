@@ -1,6 +1,6 @@
 // --frames DIR: every graphics frame as it is shown, as DIR/frame_NNNNN.png.
-#ifndef VGAPC_FRAME_FILES_H
-#define VGAPC_FRAME_FILES_H
+#ifndef VGAPC_PICTURE_FRAME_FILES_H
+#define VGAPC_PICTURE_FRAME_FILES_H
 
 #include <stdint.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "emu/frame.h"
-#include "vgapc/output_file.h"
+#include "vgapc/paths/output_file.h"
 
 namespace vgapc {
 

@@ -1,4 +1,4 @@
-#include "vgapc/perceived.h"
+#include "vgapc/picture/perceived.h"
 
 #include <stddef.h>
 

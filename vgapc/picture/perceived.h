@@ -5,8 +5,8 @@
 // two frames shown are graphics frames), since that is what the user looked
 // at when pressing it; the last such moment wins. A run in which that never
 // happens gets the mix of the last two graphics frames seen.
-#ifndef VGAPC_PERCEIVED_H
-#define VGAPC_PERCEIVED_H
+#ifndef VGAPC_PICTURE_PERCEIVED_H
+#define VGAPC_PICTURE_PERCEIVED_H
 
 #include <stdint.h>
 #include <functional>
@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "emu/frame.h"
-#include "vgapc/blend.h"
-#include "vgapc/picture.h"
+#include "vgapc/picture/blend.h"
+#include "vgapc/picture/picture.h"
 
 namespace vgapc {
 

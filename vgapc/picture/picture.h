@@ -1,7 +1,7 @@
 // A picture in memory: what the image module decodes and resamples, what
 // the perceived picture and the prepared files are made of.
-#ifndef VGAPC_PICTURE_H
-#define VGAPC_PICTURE_H
+#ifndef VGAPC_PICTURE_PICTURE_H
+#define VGAPC_PICTURE_PICTURE_H
 
 #include <stdint.h>
 

@@ -1,10 +1,10 @@
-#include "vgapc/png_writer.h"
+#include "vgapc/picture/png_writer.h"
 
 #include <png.h>
 #include <stdio.h>
 #include <string.h>
 
-#include "vgapc/output_file.h"
+#include "vgapc/paths/output_file.h"
 
 namespace vgapc {
 

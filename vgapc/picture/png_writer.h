@@ -1,6 +1,6 @@
 // PNG files of 8-bit RGB pictures.
-#ifndef VGAPC_PNG_WRITER_H
-#define VGAPC_PNG_WRITER_H
+#ifndef VGAPC_PICTURE_PNG_WRITER_H
+#define VGAPC_PICTURE_PNG_WRITER_H
 
 #include <stdint.h>
 #include <string>
@@ -11,7 +11,7 @@ namespace vgapc {
 // Writes width x height pixels of 8-bit RGB, rows top down, to `path`. The
 // file holds the picture and nothing else (no time, no text chunks), so the
 // same picture always gives the same bytes. The file obeys the rules of
-// vgapc/output_file.h; it is never one of `inputs`. On failure returns
+// vgapc/paths/output_file.h; it is never one of `inputs`. On failure returns
 // false with a one-line reason in *error, and any earlier file of that name
 // is left as it was.
 bool write_png(const std::string& path, int width, int height,

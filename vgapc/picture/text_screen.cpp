@@ -1,6 +1,6 @@
-#include "vgapc/text_screen.h"
+#include "vgapc/picture/text_screen.h"
 
-#include "vgapc/blend.h"
+#include "vgapc/picture/blend.h"
 
 namespace vgapc {
 

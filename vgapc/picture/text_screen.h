@@ -2,14 +2,14 @@
 // and attributes from display memory where the CRT controller scans them,
 // colours through the Attribute Controller's palette and the DAC, and the
 // cursor.
-#ifndef VGAPC_TEXT_SCREEN_H
-#define VGAPC_TEXT_SCREEN_H
+#ifndef VGAPC_PICTURE_TEXT_SCREEN_H
+#define VGAPC_PICTURE_TEXT_SCREEN_H
 
 #include <stdint.h>
 #include <vector>
 
 #include "emu/vga.h"
-#include "vgapc/font.h"
+#include "vgapc/picture/font.h"
 
 namespace vgapc {
 

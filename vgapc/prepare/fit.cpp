@@ -1,4 +1,4 @@
-#include "vgapc/fit.h"
+#include "vgapc/prepare/fit.h"
 
 #include <math.h>
 

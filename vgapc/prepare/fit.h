@@ -2,10 +2,10 @@
 // monitor shows them. Both screens fill a 4:3 monitor, so their pixels are
 // not square: a 320 x 400 pixel is 5/3 as wide as it is high, a 320 x 200
 // pixel 5/6.
-#ifndef VGAPC_FIT_H
-#define VGAPC_FIT_H
+#ifndef VGAPC_PREPARE_FIT_H
+#define VGAPC_PREPARE_FIT_H
 
-#include "vgapc/viewer.h"
+#include "vgapc/programs/viewer.h"
 
 namespace vgapc {
 

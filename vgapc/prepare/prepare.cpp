@@ -1,4 +1,4 @@
-#include "vgapc/prepare.h"
+#include "vgapc/prepare/prepare.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -10,14 +10,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "vgapc/fit.h"
-#include "vgapc/halftone_progress.h"
-#include "vgapc/image.h"
-#include "vgapc/output_file.h"
-#include "vgapc/shell_word.h"
-#include "vgapc/tga_form.h"
-#include "vgapc/tga_writer.h"
-#include "vgapc/viewer.h"
+#include "vgapc/paths/output_file.h"
+#include "vgapc/paths/shell_word.h"
+#include "vgapc/prepare/fit.h"
+#include "vgapc/prepare/halftone/halftone_progress.h"
+#include "vgapc/prepare/image/image.h"
+#include "vgapc/prepare/tga_form.h"
+#include "vgapc/prepare/tga_writer.h"
+#include "vgapc/programs/viewer.h"
 
 namespace vgapc {
 

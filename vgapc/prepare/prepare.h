@@ -1,7 +1,7 @@
 // vgapc prepare: a picture of any format made into the TGA file that a
 // viewer shows as intended, fitted to its screen.
-#ifndef VGAPC_PREPARE_H
-#define VGAPC_PREPARE_H
+#ifndef VGAPC_PREPARE_PREPARE_H
+#define VGAPC_PREPARE_PREPARE_H
 
 #include <stdint.h>
 
@@ -19,7 +19,7 @@ enum class PrepareResult {
 
 // `args` are the words after "prepare". On success a line on standard
 // output names the file written and how to show it. An output refused
-// before any work sets *exit_code (vgapc/output_file.h); it is left as it
+// before any work sets *exit_code (vgapc/paths/output_file.h); it is left as it
 // is for other failures.
 PrepareResult prepare_command(const std::vector<std::string>& args,
                               std::string* error, int* exit_code = nullptr);

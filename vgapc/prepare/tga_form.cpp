@@ -1,4 +1,4 @@
-#include "vgapc/tga_form.h"
+#include "vgapc/prepare/tga_form.h"
 
 #include <string.h>
 #include <sys/stat.h>

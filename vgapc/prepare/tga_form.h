@@ -11,16 +11,16 @@
 //     bits (descriptor 0), at least 319 x 199 pixels and below 32768 in each
 //     direction (fewer leave black gaps between the drawn columns or rows),
 //     packets that hold every pixel.
-#ifndef VGAPC_TGA_FORM_H
-#define VGAPC_TGA_FORM_H
+#ifndef VGAPC_PREPARE_TGA_FORM_H
+#define VGAPC_PREPARE_TGA_FORM_H
 
 #include <stddef.h>
 #include <stdint.h>
 
 #include <string>
 
-#include "vgapc/picture.h"
-#include "vgapc/viewer.h"
+#include "vgapc/picture/picture.h"
+#include "vgapc/programs/viewer.h"
 
 namespace vgapc {
 

@@ -1,4 +1,4 @@
-#include "vgapc/tga_writer.h"
+#include "vgapc/prepare/tga_writer.h"
 
 #include <string.h>
 

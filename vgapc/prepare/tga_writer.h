@@ -1,7 +1,7 @@
-// TGA files in the form each viewer shows as intended (vgapc/tga_form.h):
-// 24 bits a pixel, no image ID, no colour map.
-#ifndef VGAPC_TGA_WRITER_H
-#define VGAPC_TGA_WRITER_H
+// TGA files in the form each viewer shows as intended
+// (vgapc/prepare/tga_form.h): 24 bits a pixel, no image ID, no colour map.
+#ifndef VGAPC_PREPARE_TGA_WRITER_H
+#define VGAPC_PREPARE_TGA_WRITER_H
 
 #include <stddef.h>
 #include <stdint.h>
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "vgapc/picture.h"
-#include "vgapc/viewer.h"
+#include "vgapc/picture/picture.h"
+#include "vgapc/programs/viewer.h"
 
 namespace vgapc {
 

@@ -1,4 +1,4 @@
-#include "vgapc/programs.h"
+#include "vgapc/programs/programs.h"
 
 #include <string.h>
 #include <strings.h>

@@ -1,6 +1,6 @@
 // The programs that vgapc can run, with their entry points.
-#ifndef VGAPC_PROGRAMS_H
-#define VGAPC_PROGRAMS_H
+#ifndef VGAPC_PROGRAMS_PROGRAMS_H
+#define VGAPC_PROGRAMS_PROGRAMS_H
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "vgapc/viewer.h"
+#include "vgapc/programs/viewer.h"
 
 #include <string.h>
 
-#include "vgapc/programs.h"
+#include "vgapc/programs/programs.h"
 
 namespace vgapc {
 

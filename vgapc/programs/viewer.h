@@ -1,7 +1,7 @@
 // The two programs that show picture files, as the front end's picture
 // tools (prepare, the form check, the fit) name them.
-#ifndef VGAPC_VIEWER_H
-#define VGAPC_VIEWER_H
+#ifndef VGAPC_PROGRAMS_VIEWER_H
+#define VGAPC_PROGRAMS_VIEWER_H
 
 #include <string>
 

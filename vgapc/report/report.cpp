@@ -1,6 +1,6 @@
 // The comparison sheet: the module vgapc-report.so, with Little CMS and
 // libimagequant.
-#include "vgapc/report.h"
+#include "vgapc/report/report.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "vgapc/module.h"
-#include "vgapc/output_file.h"
-#include "vgapc/png_writer.h"
-#include "vgapc/report_colour.h"
-#include "vgapc/report_figures.h"
-#include "vgapc/report_palette.h"
-#include "vgapc/report_sheet.h"
+#include "vgapc/module/module.h"
+#include "vgapc/paths/output_file.h"
+#include "vgapc/picture/png_writer.h"
+#include "vgapc/report/report_colour.h"
+#include "vgapc/report/report_figures.h"
+#include "vgapc/report/report_palette.h"
+#include "vgapc/report/report_sheet.h"
 
 namespace vgapc {
 

@@ -4,14 +4,14 @@
 // each with colour-difference figures. The colour science (Little CMS) and
 // the quantiser (libimagequant) live in the module vgapc-report.so, loaded
 // only for a report.
-#ifndef VGAPC_REPORT_H
-#define VGAPC_REPORT_H
+#ifndef VGAPC_REPORT_REPORT_H
+#define VGAPC_REPORT_REPORT_H
 
 #include <string>
 
-#include "vgapc/fit.h"
-#include "vgapc/picture.h"
-#include "vgapc/viewer.h"
+#include "vgapc/picture/picture.h"
+#include "vgapc/prepare/fit.h"
+#include "vgapc/programs/viewer.h"
 
 namespace vgapc {
 

@@ -1,11 +1,11 @@
-#include "vgapc/report_colour.h"
+#include "vgapc/report/report_colour.h"
 
 #include <lcms2.h>
 #include <math.h>
 
 #include <algorithm>
 
-#include "vgapc/halftone_colour.h"
+#include "vgapc/prepare/halftone/halftone_colour.h"
 
 namespace vgapc {
 

@@ -1,15 +1,15 @@
 // Colour differences for the report: CIELAB and CIEDE2000 through Little
 // CMS, the spatial filtering of S-CIELAB, and luminance.
-#ifndef VGAPC_REPORT_COLOUR_H
-#define VGAPC_REPORT_COLOUR_H
+#ifndef VGAPC_REPORT_REPORT_COLOUR_H
+#define VGAPC_REPORT_REPORT_COLOUR_H
 
 #include <stddef.h>
 #include <stdint.h>
 
 #include <vector>
 
-#include "vgapc/picture.h"
-#include "vgapc/report.h"
+#include "vgapc/picture/picture.h"
+#include "vgapc/report/report.h"
 
 namespace vgapc {
 

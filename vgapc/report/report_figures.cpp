@@ -1,4 +1,4 @@
-#include "vgapc/report_figures.h"
+#include "vgapc/report/report_figures.h"
 
 #include <math.h>
 

@@ -1,12 +1,12 @@
 // The figures of a comparison sheet, worked out from the report's input.
-#ifndef VGAPC_REPORT_FIGURES_H
-#define VGAPC_REPORT_FIGURES_H
+#ifndef VGAPC_REPORT_REPORT_FIGURES_H
+#define VGAPC_REPORT_REPORT_FIGURES_H
 
 #include <string>
 #include <vector>
 
-#include "vgapc/report.h"
-#include "vgapc/report_colour.h"
+#include "vgapc/report/report.h"
+#include "vgapc/report/report_colour.h"
 
 namespace vgapc {
 

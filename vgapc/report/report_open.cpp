@@ -7,14 +7,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "vgapc/fit.h"
-#include "vgapc/halftone.h"
-#include "vgapc/image.h"
-#include "vgapc/module.h"
-#include "vgapc/perceived.h"
-#include "vgapc/report.h"
-#include "vgapc/tga_form.h"
-#include "vgapc/tga_writer.h"
+#include "vgapc/module/module.h"
+#include "vgapc/picture/perceived.h"
+#include "vgapc/prepare/fit.h"
+#include "vgapc/prepare/halftone/halftone.h"
+#include "vgapc/prepare/image/image.h"
+#include "vgapc/prepare/tga_form.h"
+#include "vgapc/prepare/tga_writer.h"
+#include "vgapc/report/report.h"
 
 namespace vgapc {
 

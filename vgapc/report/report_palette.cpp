@@ -1,10 +1,10 @@
-#include "vgapc/report_palette.h"
+#include "vgapc/report/report_palette.h"
 
 #include <libimagequant.h>
 
 #include <vector>
 
-#include "vgapc/blend.h"
+#include "vgapc/picture/blend.h"
 
 namespace vgapc {
 

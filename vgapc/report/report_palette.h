@@ -1,13 +1,13 @@
 // The 256-colour rendering of the report: the best palette and dither that
 // libimagequant finds, its entries set in the DAC's 6 bits as mode 13h
 // holds them.
-#ifndef VGAPC_REPORT_PALETTE_H
-#define VGAPC_REPORT_PALETTE_H
+#ifndef VGAPC_REPORT_REPORT_PALETTE_H
+#define VGAPC_REPORT_REPORT_PALETTE_H
 
 #include <string>
 
-#include "vgapc/picture.h"
-#include "vgapc/report.h"
+#include "vgapc/picture/picture.h"
+#include "vgapc/report/report.h"
 
 namespace vgapc {
 

@@ -1,4 +1,4 @@
-#include "vgapc/report_sheet.h"
+#include "vgapc/report/report_sheet.h"
 
 #include <stdarg.h>
 #include <math.h>
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "vgapc/font.h"
+#include "vgapc/picture/font.h"
 
 namespace vgapc {
 

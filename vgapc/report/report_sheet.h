@@ -1,13 +1,13 @@
 // The comparison sheet as a picture: four panels at the monitor's 4:3,
 // labelled and with their figures, in the console font.
-#ifndef VGAPC_REPORT_SHEET_H
-#define VGAPC_REPORT_SHEET_H
+#ifndef VGAPC_REPORT_REPORT_SHEET_H
+#define VGAPC_REPORT_REPORT_SHEET_H
 
 #include <string>
 
-#include "vgapc/picture.h"
-#include "vgapc/report.h"
-#include "vgapc/report_figures.h"
+#include "vgapc/picture/picture.h"
+#include "vgapc/report/report.h"
+#include "vgapc/report/report_figures.h"
 
 namespace vgapc {
 

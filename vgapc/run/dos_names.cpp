@@ -1,10 +1,10 @@
-#include "vgapc/dos_names.h"
+#include "vgapc/run/dos_names.h"
 
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include "vgapc/shell_word.h"
+#include "vgapc/paths/shell_word.h"
 
 namespace vgapc {
 

@@ -2,8 +2,8 @@
 // name: an argument with a blank, a character outside printable ASCII, or
 // more than 79 characters (what DOS takes of a path) that names an existing
 // file reaches the program as, say, D:\PHOTO~1.TGA.
-#ifndef VGAPC_DOS_NAMES_H
-#define VGAPC_DOS_NAMES_H
+#ifndef VGAPC_RUN_DOS_NAMES_H
+#define VGAPC_RUN_DOS_NAMES_H
 
 #include <string>
 #include <vector>

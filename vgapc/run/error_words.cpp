@@ -1,4 +1,4 @@
-#include "vgapc/error_words.h"
+#include "vgapc/run/error_words.h"
 
 #include <stdio.h>
 

@@ -1,7 +1,7 @@
 // Plain words for a run-time error number, for the line vgapc adds on
 // standard error after a program's "Runtime error NNN at SSSS:OOOO.".
-#ifndef VGAPC_ERROR_WORDS_H
-#define VGAPC_ERROR_WORDS_H
+#ifndef VGAPC_RUN_ERROR_WORDS_H
+#define VGAPC_RUN_ERROR_WORDS_H
 
 #include <string>
 

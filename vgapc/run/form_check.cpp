@@ -1,14 +1,14 @@
-#include "vgapc/form_check.h"
+#include "vgapc/run/form_check.h"
 
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "vgapc/dos_names.h"
-#include "vgapc/shell_word.h"
-#include "vgapc/tga_form.h"
-#include "vgapc/viewer.h"
+#include "vgapc/paths/shell_word.h"
+#include "vgapc/prepare/tga_form.h"
+#include "vgapc/programs/viewer.h"
+#include "vgapc/run/dos_names.h"
 
 namespace vgapc {
 

@@ -2,8 +2,8 @@
 // HUEBLEND or RLEVIEW is not in the form that program shows as intended,
 // one line that says what will go wrong and the `vgapc prepare` command
 // that fixes it. The program runs unchanged either way.
-#ifndef VGAPC_FORM_CHECK_H
-#define VGAPC_FORM_CHECK_H
+#ifndef VGAPC_RUN_FORM_CHECK_H
+#define VGAPC_RUN_FORM_CHECK_H
 
 #include <string>
 #include <vector>

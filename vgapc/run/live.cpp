@@ -1,4 +1,4 @@
-#include "vgapc/live.h"
+#include "vgapc/run/live.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "vgapc/png_writer.h"
-#include "vgapc/screen_scale.h"
-#include "vgapc/terminal_view.h"
+#include "vgapc/picture/png_writer.h"
+#include "vgapc/run/screen_scale.h"
+#include "vgapc/terminal/terminal_view.h"
 
 namespace vgapc {
 

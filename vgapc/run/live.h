@@ -4,8 +4,8 @@
 // A run is live when it has a window, or when vgapc was started from a
 // terminal (standard input and output both terminals) without headless
 // outputs. A run that is not live behaves exactly as vgapc does headless.
-#ifndef VGAPC_LIVE_H
-#define VGAPC_LIVE_H
+#ifndef VGAPC_RUN_LIVE_H
+#define VGAPC_RUN_LIVE_H
 
 #include <chrono>
 #include <memory>
@@ -13,13 +13,13 @@
 
 #include "emu/frame.h"
 #include "emu/machine.h"
-#include "vgapc/font.h"
-#include "vgapc/options.h"
-#include "vgapc/pacer.h"
-#include "vgapc/perceived.h"
-#include "vgapc/shown_views.h"
-#include "vgapc/terminal.h"
-#include "vgapc/window.h"
+#include "vgapc/command_line/options.h"
+#include "vgapc/live/pacer.h"
+#include "vgapc/live/shown_views.h"
+#include "vgapc/picture/font.h"
+#include "vgapc/picture/perceived.h"
+#include "vgapc/terminal/terminal.h"
+#include "vgapc/window/window.h"
 
 namespace vgapc {
 

@@ -1,4 +1,4 @@
-#include "vgapc/screen_scale.h"
+#include "vgapc/run/screen_scale.h"
 
 #include <string.h>
 

@@ -1,11 +1,11 @@
 // A picture of the screen as the monitor shows it: a VGA monitor draws
 // every mode on the same 4:3 tube, so 320 x 200 and 320 x 400 pixels are
 // tall or wide blocks there, not squares.
-#ifndef VGAPC_SCREEN_SCALE_H
-#define VGAPC_SCREEN_SCALE_H
+#ifndef VGAPC_RUN_SCREEN_SCALE_H
+#define VGAPC_RUN_SCREEN_SCALE_H
 
-#include "vgapc/options.h"
-#include "vgapc/picture.h"
+#include "vgapc/command_line/options.h"
+#include "vgapc/picture/picture.h"
 
 namespace vgapc {
 

@@ -1,4 +1,4 @@
-#include "vgapc/terminal.h"
+#include "vgapc/terminal/terminal.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -11,7 +11,7 @@
 
 #include <chrono>
 
-#include "vgapc/key_script.h"
+#include "vgapc/command_line/key_script.h"
 
 namespace vgapc {
 

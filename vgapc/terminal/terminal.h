@@ -7,8 +7,8 @@
 // terminal as it does without raw mode. The terminal's settings come back on
 // every way out: the end of the run, exit(), and the signals that end a
 // process.
-#ifndef VGAPC_TERMINAL_H
-#define VGAPC_TERMINAL_H
+#ifndef VGAPC_TERMINAL_TERMINAL_H
+#define VGAPC_TERMINAL_TERMINAL_H
 
 #include <stdint.h>
 #include <string>

@@ -1,8 +1,8 @@
 // The module vgapc-terminal-picture.so: libchafa draws the picture.
 #include <chafa.h>
 
-#include "vgapc/module.h"
-#include "vgapc/terminal_picture.h"
+#include "vgapc/module/module.h"
+#include "vgapc/terminal/terminal_picture.h"
 
 namespace vgapc {
 

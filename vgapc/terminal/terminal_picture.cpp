@@ -1,8 +1,8 @@
 // The terminal picture's side in vgapc itself: libchafa comes with the
 // module.
-#include "vgapc/terminal_picture.h"
+#include "vgapc/terminal/terminal_picture.h"
 
-#include "vgapc/module.h"
+#include "vgapc/module/module.h"
 
 namespace vgapc {
 

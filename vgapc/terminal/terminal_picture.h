@@ -1,12 +1,12 @@
 // Graphics screens drawn in the terminal that vgapc writes to.
 //
 // The drawing itself is done by libchafa, in the module
-// vgapc-terminal-picture.so (vgapc/module.h), loaded when the first
+// vgapc-terminal-picture.so (vgapc/module/module.h), loaded when the first
 // graphics screen is to be drawn: it picks what the terminal understands
 // (sixel, the kitty or iTerm2 image protocols, or coloured block
 // characters) and scales the picture into a box of character cells.
-#ifndef VGAPC_TERMINAL_PICTURE_H
-#define VGAPC_TERMINAL_PICTURE_H
+#ifndef VGAPC_TERMINAL_TERMINAL_PICTURE_H
+#define VGAPC_TERMINAL_TERMINAL_PICTURE_H
 
 #include <stdint.h>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "vgapc/terminal_view.h"
+#include "vgapc/terminal/terminal_view.h"
 
 #include <stdio.h>
 #include <sys/ioctl.h>

@@ -6,8 +6,8 @@
 // fast as the terminal takes the pictures: one that has not taken the last
 // yet gets none, so a slow link drops pictures, never keys. A status line
 // (the pace, the frame rate) stands on the terminal's last line.
-#ifndef VGAPC_TERMINAL_VIEW_H
-#define VGAPC_TERMINAL_VIEW_H
+#ifndef VGAPC_TERMINAL_TERMINAL_VIEW_H
+#define VGAPC_TERMINAL_TERMINAL_VIEW_H
 
 #include <chrono>
 #include <functional>
@@ -16,10 +16,10 @@
 
 #include "emu/frame.h"
 #include "emu/machine.h"
-#include "vgapc/blend.h"
-#include "vgapc/options.h"
-#include "vgapc/terminal.h"
-#include "vgapc/terminal_picture.h"
+#include "vgapc/command_line/options.h"
+#include "vgapc/picture/blend.h"
+#include "vgapc/terminal/terminal.h"
+#include "vgapc/terminal/terminal_picture.h"
 
 namespace vgapc {
 

@@ -1,5 +1,5 @@
 // The window on SDL2: the module vgapc-window.so.
-#include "vgapc/window.h"
+#include "vgapc/window/window.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -8,8 +8,8 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "vgapc/key_script.h"
-#include "vgapc/module.h"
+#include "vgapc/command_line/key_script.h"
+#include "vgapc/module/module.h"
 
 namespace vgapc {
 

@@ -2,8 +2,8 @@
 // into it. It is built on SDL2, as the module vgapc-window.so, when the
 // build finds SDL2; without the module, open_window always says no and vgapc
 // offers its headless outputs only.
-#ifndef VGAPC_WINDOW_H
-#define VGAPC_WINDOW_H
+#ifndef VGAPC_WINDOW_WINDOW_H
+#define VGAPC_WINDOW_WINDOW_H
 
 #include <stdint.h>
 #include <memory>
@@ -49,7 +49,7 @@ std::unique_ptr<Window> open_window(const WindowOptions& o,
                                     const std::string& title,
                                     std::string* error);
 
-// The window module's table (vgapc/module.h).
+// The window module's table (vgapc/module/module.h).
 struct WindowModule {
   unsigned size;
   std::unique_ptr<Window> (*open)(const WindowOptions& o,

@@ -1,6 +1,6 @@
 // The window's side in vgapc itself: SDL2 comes with the module.
-#include "vgapc/module.h"
-#include "vgapc/window.h"
+#include "vgapc/module/module.h"
+#include "vgapc/window/window.h"
 
 namespace vgapc {
 

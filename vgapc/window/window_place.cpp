@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "vgapc/window.h"
+#include "vgapc/window/window.h"
 
 namespace vgapc {
 

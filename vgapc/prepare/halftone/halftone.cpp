@@ -1,4 +1,4 @@
-#include "vgapc/halftone.h"
+#include "vgapc/prepare/halftone/halftone.h"
 
 #include <math.h>
 
@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "vgapc/halftone_colour.h"
-#include "vgapc/halftone_work.h"
+#include "vgapc/prepare/halftone/halftone_colour.h"
+#include "vgapc/prepare/halftone/halftone_work.h"
 
 namespace vgapc {
 

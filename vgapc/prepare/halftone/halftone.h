@@ -7,8 +7,8 @@
 // exceptions are thrown, and the work runs on one thread unless asked for
 // more. A HalftoneJob runs in slices (step()) so that a caller can show
 // progress, stay responsive or give up between them.
-#ifndef VGAPC_HALFTONE_H
-#define VGAPC_HALFTONE_H
+#ifndef VGAPC_PREPARE_HALFTONE_HALFTONE_H
+#define VGAPC_PREPARE_HALFTONE_HALFTONE_H
 
 #include <stdint.h>
 
@@ -16,8 +16,8 @@
 #include <memory>
 #include <string>
 
-#include "vgapc/picture.h"
-#include "vgapc/viewer.h"
+#include "vgapc/picture/picture.h"
+#include "vgapc/programs/viewer.h"
 
 namespace vgapc {
 

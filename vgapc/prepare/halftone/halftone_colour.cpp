@@ -1,4 +1,4 @@
-#include "vgapc/halftone_colour.h"
+#include "vgapc/prepare/halftone/halftone_colour.h"
 
 #include <math.h>
 

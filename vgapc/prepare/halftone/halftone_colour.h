@@ -1,8 +1,8 @@
 // The colour science the halftoning needs, on its own: sRGB to CIE XYZ
 // (D50, as the comparison sheet's colour management takes it), CIELAB and
 // CIEDE2000; and two helpers the comparison sheet shares.
-#ifndef VGAPC_HALFTONE_COLOUR_H
-#define VGAPC_HALFTONE_COLOUR_H
+#ifndef VGAPC_PREPARE_HALFTONE_HALFTONE_COLOUR_H
+#define VGAPC_PREPARE_HALFTONE_HALFTONE_COLOUR_H
 
 #include <vector>
 

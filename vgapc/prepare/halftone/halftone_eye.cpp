@@ -21,8 +21,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "vgapc/halftone_colour.h"
-#include "vgapc/halftone_work.h"
+#include "vgapc/prepare/halftone/halftone_colour.h"
+#include "vgapc/prepare/halftone/halftone_work.h"
 
 namespace vgapc {
 

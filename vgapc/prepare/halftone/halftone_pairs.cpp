@@ -4,9 +4,9 @@
 #include "dualpage/dualpage.h"
 #include "emu/machine.h"
 #include "hueblend/fieldvga/fieldvga.h"
-#include "vgapc/blend.h"
-#include "vgapc/halftone.h"
-#include "vgapc/halftone_colour.h"
+#include "vgapc/picture/blend.h"
+#include "vgapc/prepare/halftone/halftone.h"
+#include "vgapc/prepare/halftone/halftone_colour.h"
 
 namespace vgapc {
 

@@ -1,4 +1,4 @@
-#include "vgapc/halftone_progress.h"
+#include "vgapc/prepare/halftone/halftone_progress.h"
 
 #include <sched.h>
 #include <stdio.h>

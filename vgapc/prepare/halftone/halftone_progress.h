@@ -1,9 +1,9 @@
 // Halftoning for vgapc prepare: on the machine's cores, with the share done
 // shown on a terminal once it has taken half a second.
-#ifndef VGAPC_HALFTONE_PROGRESS_H
-#define VGAPC_HALFTONE_PROGRESS_H
+#ifndef VGAPC_PREPARE_HALFTONE_HALFTONE_PROGRESS_H
+#define VGAPC_PREPARE_HALFTONE_HALFTONE_PROGRESS_H
 
-#include "vgapc/halftone.h"
+#include "vgapc/prepare/halftone/halftone.h"
 
 namespace vgapc {
 

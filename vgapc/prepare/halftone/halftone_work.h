@@ -1,7 +1,7 @@
 // Inside a halftoning job: the picture as linear light, the colours each
 // level gives, the levels chosen so far, and the steps of each method.
-#ifndef VGAPC_HALFTONE_WORK_H
-#define VGAPC_HALFTONE_WORK_H
+#ifndef VGAPC_PREPARE_HALFTONE_HALFTONE_WORK_H
+#define VGAPC_PREPARE_HALFTONE_HALFTONE_WORK_H
 
 #include <stdint.h>
 
@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "vgapc/halftone.h"
+#include "vgapc/prepare/halftone/halftone.h"
 
 namespace vgapc {
 

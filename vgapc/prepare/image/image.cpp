@@ -1,5 +1,5 @@
 // Pictures through libvips: the module vgapc-image.so.
-#include "vgapc/image.h"
+#include "vgapc/prepare/image/image.h"
 
 #include <math.h>
 #include <string.h>
@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <mutex>
 
-#include "vgapc/image_vips.h"
-#include "vgapc/module.h"
+#include "vgapc/module/module.h"
+#include "vgapc/prepare/image/image_vips.h"
 
 namespace vgapc {
 namespace image {

@@ -1,16 +1,16 @@
 // Pictures as a person brings them: any format the image library reads
 // (JPEG, PNG, GIF, TIFF, WebP, BMP, TGA, ...), decoded and resampled by
 // libvips in the module vgapc-image.so, loaded on first use.
-#ifndef VGAPC_IMAGE_H
-#define VGAPC_IMAGE_H
+#ifndef VGAPC_PREPARE_IMAGE_IMAGE_H
+#define VGAPC_PREPARE_IMAGE_IMAGE_H
 
 #include <stdint.h>
 
 #include <functional>
 #include <string>
 
-#include "vgapc/fit.h"
-#include "vgapc/picture.h"
+#include "vgapc/picture/picture.h"
+#include "vgapc/prepare/fit.h"
 
 namespace vgapc {
 

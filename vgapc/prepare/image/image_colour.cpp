@@ -1,5 +1,5 @@
 // Colour in the image module: every picture leaves it as sRGB.
-#include "vgapc/image_vips.h"
+#include "vgapc/prepare/image/image_vips.h"
 
 namespace vgapc {
 namespace image {

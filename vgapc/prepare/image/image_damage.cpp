@@ -2,7 +2,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "vgapc/image_vips.h"
+#include "vgapc/prepare/image/image_vips.h"
 
 namespace vgapc {
 namespace image {

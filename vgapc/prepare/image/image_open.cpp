@@ -1,6 +1,6 @@
 // The image module's side in vgapc itself: libvips comes with the module.
-#include "vgapc/image.h"
-#include "vgapc/module.h"
+#include "vgapc/module/module.h"
+#include "vgapc/prepare/image/image.h"
 
 namespace vgapc {
 

@@ -1,6 +1,6 @@
 // Inside the image module: what its files share over libvips.
-#ifndef VGAPC_IMAGE_VIPS_H
-#define VGAPC_IMAGE_VIPS_H
+#ifndef VGAPC_PREPARE_IMAGE_IMAGE_VIPS_H
+#define VGAPC_PREPARE_IMAGE_IMAGE_VIPS_H
 
 #include <vips/vips.h>
 
