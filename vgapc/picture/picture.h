@@ -16,6 +16,14 @@ struct Picture {
   std::vector<uint8_t> rgb;
 };
 
+// A part of a picture or of a screen, in pixels.
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
 // The most pixels a picture may have to be decoded at all: a file of a few
 // bytes can claim a size that would take all the memory there is.
 constexpr uint64_t kDefaultMaxPixels = 100000000;

@@ -5,6 +5,7 @@
 #ifndef VGAPC_PREPARE_FIT_H
 #define VGAPC_PREPARE_FIT_H
 
+#include "vgapc/picture/picture.h"
 #include "vgapc/programs/viewer.h"
 
 namespace vgapc {
@@ -15,13 +16,6 @@ struct Grid {
   int height = 0;
   double display_width = 4;
   double display_height = 3;
-};
-
-struct Rect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
 };
 
 enum class FitMode {

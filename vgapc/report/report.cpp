@@ -1,6 +1,6 @@
 // The comparison sheet: the module vgapc-report.so, with Little CMS and
 // libimagequant.
-#include "vgapc/report/report.h"
+#include "vgapc/report/report_module.h"
 
 #include <math.h>
 #include <stdio.h>

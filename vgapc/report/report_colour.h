@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "vgapc/picture/picture.h"
-#include "vgapc/report/report.h"
 
 namespace vgapc {
 

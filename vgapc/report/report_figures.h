@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "vgapc/report/report.h"
 #include "vgapc/report/report_colour.h"
+#include "vgapc/report/report_module.h"
 
 namespace vgapc {
 

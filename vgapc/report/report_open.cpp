@@ -15,6 +15,7 @@
 #include "vgapc/prepare/tga_form.h"
 #include "vgapc/prepare/tga_writer.h"
 #include "vgapc/report/report.h"
+#include "vgapc/report/report_module.h"
 
 namespace vgapc {
 

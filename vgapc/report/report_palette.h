@@ -7,7 +7,6 @@
 #include <string>
 
 #include "vgapc/picture/picture.h"
-#include "vgapc/report/report.h"
 
 namespace vgapc {
 

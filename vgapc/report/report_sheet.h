@@ -6,8 +6,8 @@
 #include <string>
 
 #include "vgapc/picture/picture.h"
-#include "vgapc/report/report.h"
 #include "vgapc/report/report_figures.h"
+#include "vgapc/report/report_module.h"
 
 namespace vgapc {
 

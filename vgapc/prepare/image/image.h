@@ -10,7 +10,6 @@
 #include <string>
 
 #include "vgapc/picture/picture.h"
-#include "vgapc/prepare/fit.h"
 
 namespace vgapc {
 
