@@ -201,6 +201,7 @@ int main(int argc, char** argv) {
   emu::Time start = m.now();
   auto wall_start = std::chrono::steady_clock::now();
   emu::RunResult result = emu::run_program(m, program->entry, tail.c_str());
+  frame_files.finish();
   double wall = std::chrono::duration<double>(
                     std::chrono::steady_clock::now() - wall_start)
                     .count();
