@@ -86,9 +86,10 @@ FrameFiles::~FrameFiles() { stop(); }
 
 void FrameFiles::start() {
   // Encoding a frame takes many times as long as the run takes to show
-  // one: a few threads, without taking the whole machine.
+  // one, so the run's thread mostly waits for them: a thread a core, but
+  // no more than a few, which keep up without taking the whole machine.
   unsigned cores = std::thread::hardware_concurrency();
-  size_t threads = cores > 2 ? (cores - 1 < 4 ? cores - 1 : 4) : 1;
+  size_t threads = cores < 1 ? 1 : cores > 4 ? 4 : cores;
   slots_.resize(threads + 2);
   // The signals that end a run stay with this thread, which writes the
   // files and so removes a temporary before it ends.
