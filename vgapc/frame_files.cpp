@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <system_error>
+
 #include "vgapc/blend.h"
 #include "vgapc/png_writer.h"
 
@@ -97,9 +99,20 @@ void FrameFiles::start() {
   sigemptyset(&ending);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, sig);
   pthread_sigmask(SIG_BLOCK, &ending, &old);
-  for (size_t i = 0; i < threads; i++)
-    threads_.emplace_back([this] { encode_frames(); });
+  try {
+    for (size_t i = 0; i < threads; i++)
+      threads_.emplace_back([this] { encode_frames(); });
+  } catch (const std::system_error&) {
+    // Fewer threads, or none: then each frame is encoded when it is shown.
+  }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  started_ = true;
+}
+
+void FrameFiles::encode(Slot* s) {
+  dac_to_8bit_in_place(s->pixels.data(), s->pixels.size());
+  s->ok = encode_png(s->width, s->height, s->pixels.data(), &s->png,
+                     &s->error);
 }
 
 void FrameFiles::encode_frames() {
@@ -109,8 +122,7 @@ void FrameFiles::encode_frames() {
     if (stopping_) return;
     Slot& s = slots_[taken_++ % slots_.size()];
     lock.unlock();
-    dac_to_8bit_in_place(s.pixels.data(), s.pixels.size());
-    s.ok = encode_png(s.width, s.height, s.pixels.data(), &s.png, &s.error);
+    encode(&s);
     lock.lock();
     s.encoded = true;
     done_.notify_all();
@@ -146,7 +158,7 @@ void FrameFiles::write_encoded(uint64_t needed) {
 void FrameFiles::frame_shown(const emu::Frame& f) {
   if (!f.graphics || failed_ || finished_) return;
   if (f.rgb.size() != (size_t)f.width * f.height * 3) return;
-  if (threads_.empty()) start();
+  if (!started_) start();
   // The slot of the frame shown as many frames ago as there are slots is
   // the one this frame takes.
   uint64_t behind = slots_.size() - 1;
@@ -156,6 +168,11 @@ void FrameFiles::frame_shown(const emu::Frame& f) {
   s.width = f.width;
   s.height = f.height;
   s.pixels.assign(f.rgb.begin(), f.rgb.end());
+  if (threads_.empty()) {
+    encode(&s);
+    s.encoded = true;
+    taken_++;
+  }
   std::lock_guard<std::mutex> lock(mutex_);
   queued_++;
   work_.notify_one();

@@ -55,6 +55,7 @@ class FrameFiles {
   };
 
   void start();
+  static void encode(Slot* s);
   void encode_frames();  // each encoding thread
   // Writes frames in order: those before frame `needed` however long their
   // encoding takes, then those already encoded.
@@ -75,7 +76,7 @@ class FrameFiles {
   std::mutex mutex_;
   std::condition_variable work_, done_;
   uint64_t written_ = 0, taken_ = 0, queued_ = 0;
-  bool stopping_ = false, finished_ = false;
+  bool started_ = false, stopping_ = false, finished_ = false;
 };
 
 }  // namespace vgapc
