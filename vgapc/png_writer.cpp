@@ -1,7 +1,7 @@
 #include "vgapc/png_writer.h"
 
-#include <png.h>
 #include <errno.h>
+#include <png.h>
 #include <stdio.h>
 #include <string.h>
 
