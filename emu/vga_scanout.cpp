@@ -64,6 +64,10 @@ void make_scan_setup(ScanSetup* s, uint32_t vertical_display_end,
 }
 
 Scanout::Scanout() {
+  // Room for the largest mode's frame from the start: a frame that grows
+  // with a mode set (320 x 200 to 320 x 400) stays where it is, and the
+  // pages no frame uses are never touched.
+  for (Frame& f : slot_) f.rgb.reserve(640 * 480 * 3);
   memset(scratch_, 0, sizeof scratch_);
   memset(owed_blocks_, 0, sizeof owed_blocks_);
   for (Owed& o : owed_) memset(o.dac, 0, sizeof o.dac);

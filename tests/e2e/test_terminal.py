@@ -25,9 +25,11 @@ class TerminalTest(unittest.TestCase):
         self.dir = d
         script = os.path.join(d, "run.sh")
         with open(script, "w") as f:
+            # The terminal's flags are on file before the status says
+            # that the run is over.
             f.write("cd %s\nunset DISPLAY WAYLAND_DISPLAY\n%s\n"
-                    "echo $? > status.tmp && mv status.tmp status\n"
-                    "stty -a > stty.txt\nsleep 60\n" % (d, command))
+                    "echo $? > status.tmp\nstty -a > stty.txt\n"
+                    "mv status.tmp status\nsleep 60\n" % (d, command))
         session = "t%d" % os.getpid()
         tmux("kill-session", "-t", session)
         r = tmux("new-session", "-d", "-s", session, "-x", "100", "-y", "30",

@@ -3,38 +3,18 @@
 // temporary.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/unit/written_files.h"
 #include "vgapc/paths/output_file.h"
 
 namespace {
-
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in),
-                     std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> names_in(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  while (struct dirent* e = readdir(d)) {
-    std::string n = e->d_name;
-    if (n != "." && n != "..") names.push_back(n);  // temporaries too
-  }
-  closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST(OutputFile, OtherFormatsNamesAndTheTgaNameInstead) {
   struct Case {

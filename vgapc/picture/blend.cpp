@@ -22,15 +22,16 @@ uint8_t to_8bit(double c) {
 
 }  // namespace
 
-std::vector<uint8_t> frame_rgb8(const emu::Frame& f) {
-  // A table, for --frames takes every frame through here; plain pointers,
-  // since a store through a byte pointer could alias the vectors'.
+void dac_to_8bit_in_place(uint8_t* p, size_t n) {
+  // A table, for --frames takes every frame through here.
   uint8_t to8[64];
   for (int v = 0; v < 64; v++) to8[v] = dac_to_8bit((uint8_t)v);
-  std::vector<uint8_t> out(f.rgb.size());
-  const uint8_t* in = f.rgb.data();
-  uint8_t* o = out.data();
-  for (size_t i = 0, n = out.size(); i < n; i++) o[i] = to8[in[i] & 63];
+  for (size_t i = 0; i < n; i++) p[i] = to8[p[i] & 63];
+}
+
+std::vector<uint8_t> frame_rgb8(const emu::Frame& f) {
+  std::vector<uint8_t> out(f.rgb);
+  dac_to_8bit_in_place(out.data(), out.size());
   return out;
 }
 

@@ -2,6 +2,7 @@
 #ifndef VGAPC_PICTURE_BLEND_H
 #define VGAPC_PICTURE_BLEND_H
 
+#include <stddef.h>
 #include <stdint.h>
 #include <vector>
 
@@ -22,6 +23,8 @@ inline uint8_t dac_to_8bit(uint8_t v) {
 
 // A frame's pixels as 8-bit RGB.
 std::vector<uint8_t> frame_rgb8(const emu::Frame& f);
+// The same for n DAC values where they are.
+void dac_to_8bit_in_place(uint8_t* p, size_t n);
 
 class Blend {
  public:

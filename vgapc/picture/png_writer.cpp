@@ -1,5 +1,6 @@
 #include "vgapc/picture/png_writer.h"
 
+#include <errno.h>
 #include <png.h>
 #include <stdio.h>
 #include <string.h>
@@ -22,9 +23,24 @@ void on_png_error(png_structp png, png_const_charp message) {
 
 void on_png_warning(png_structp, png_const_charp) {}
 
-// libpng unwinds with longjmp: nothing here may need a destructor.
-bool encode(FILE* f, int width, int height, const uint8_t* rgb,
-            ErrorText* e) {
+void append_bytes(png_structp png, png_bytep data, png_size_t length) {
+  std::vector<uint8_t>* out = (std::vector<uint8_t>*)png_get_io_ptr(png);
+  bool grown = true;
+  try {
+    out->insert(out->end(), data, data + length);
+  } catch (...) {
+    grown = false;
+  }
+  // Out here, where no destructor waits for the longjmp.
+  if (!grown) png_error(png, "out of memory");
+}
+
+void flush_nothing(png_structp) {}
+
+// Into the file `f`, or without one to the end of *mem. libpng unwinds with
+// longjmp: nothing here may need a destructor.
+bool encode(FILE* f, std::vector<uint8_t>* mem, int width, int height,
+            const uint8_t* rgb, ErrorText* e) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, e,
                                             on_png_error, on_png_warning);
   if (!png) {
@@ -37,7 +53,10 @@ bool encode(FILE* f, int width, int height, const uint8_t* rgb,
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, f);
+  if (f)
+    png_init_io(png, f);
+  else
+    png_set_write_fn(png, mem, append_bytes, flush_nothing);
   // The screens' pixels alternate between two palette entries in a
   // checkerboard, which defeats the row filters: unfiltered rows at the
   // fastest compression make a perceived picture about as small as the
@@ -70,8 +89,31 @@ bool write_png(const std::string& path, int width, int height,
   OutputFile out;
   if (!out.open(path, inputs, error)) return false;
   ErrorText e;
-  if (!encode(out.file(), width, height, rgb, &e)) {
+  if (!encode(out.file(), nullptr, width, height, rgb, &e)) {
     *error = "cannot write " + path + ": " + e.text;
+    return false;
+  }
+  return out.commit(error);
+}
+
+bool encode_png(int width, int height, const uint8_t* rgb,
+                std::vector<uint8_t>* png, std::string* error) {
+  png->clear();
+  ErrorText e;
+  if (width <= 0 || height <= 0)
+    snprintf(e.text, sizeof e.text, "the picture is empty");
+  else if (encode(nullptr, png, width, height, rgb, &e))
+    return true;
+  *error = e.text;
+  return false;
+}
+
+bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes,
+                 std::string* error, const std::vector<std::string>& inputs) {
+  OutputFile out;
+  if (!out.open(path, inputs, error)) return false;
+  if (fwrite(bytes.data(), 1, bytes.size(), out.file()) != bytes.size()) {
+    *error = "cannot write " + path + ": " + strerror(errno);
     return false;
   }
   return out.commit(error);

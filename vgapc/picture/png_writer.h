@@ -18,6 +18,18 @@ bool write_png(const std::string& path, int width, int height,
                const uint8_t* rgb, std::string* error,
                const std::vector<std::string>& inputs = {});
 
+// The bytes that write_png puts in a file, into *png: a picture encoded
+// away from the thread that writes the files. On failure returns false with
+// the reason in *error.
+bool encode_png(int width, int height, const uint8_t* rgb,
+                std::vector<uint8_t>* png, std::string* error);
+
+// Writes `bytes` to `path` under the same rules as write_png, with the same
+// words on a failure.
+bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes,
+                 std::string* error,
+                 const std::vector<std::string>& inputs = {});
+
 }  // namespace vgapc
 
 #endif

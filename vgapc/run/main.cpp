@@ -201,6 +201,7 @@ int main(int argc, char** argv) {
   emu::Time start = m.now();
   auto wall_start = std::chrono::steady_clock::now();
   emu::RunResult result = emu::run_program(m, program->entry, tail.c_str());
+  frame_files.finish();
   double wall = std::chrono::duration<double>(
                     std::chrono::steady_clock::now() - wall_start)
                     .count();
@@ -265,7 +266,9 @@ int main(int argc, char** argv) {
               o.png.c_str());
       outputs_ok = false;
     } else {
-      p = vgapc::scale_screen(p, o.png_scale);
+      // Unscaled, the picture goes out as it is, without a copy.
+      if (o.png_scale != vgapc::PngScale::kNone)
+        p = vgapc::scale_screen(p, o.png_scale);
       if (!vgapc::write_png(o.png, p.width, p.height, p.rgb.data(), &error,
                             inputs)) {
         fprintf(stderr, "vgapc: %s\n", error.c_str());
