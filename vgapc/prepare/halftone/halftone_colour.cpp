@@ -83,6 +83,51 @@ double ciede2000(const double lab1[3], const double lab2[3]) {
   return sqrt(x * x + y * y + z * z + rt * y * z);
 }
 
+void ciede2000_form(const double lab[3], double q[3][3]) {
+  const double k25_7 = 6103515625.0;
+  // Near the neutral axis a is stretched (G), hue weighed by a function
+  // of hue (T), and in the blues chroma turned against hue (R_T).
+  double c2 = lab[1] * lab[1] + lab[2] * lab[2];
+  double c7 = c2 * c2 * c2 * sqrt(c2);
+  double stretch = 1.5 - 0.5 * sqrt(c7 / (c7 + k25_7));
+  double ap = stretch * lab[1];
+  double chroma = hypot(ap, lab[2]);
+  double ca = chroma > 1e-6 ? ap / chroma : 1,
+         cb = chroma > 1e-6 ? lab[2] / chroma : 0;
+  // T from the hue's cosine and sine, by multiple angles.
+  const double cos30 = 0.86602540378443865, cos6 = 0.99452189536827329,
+               sin6 = 0.10452846326765347, cos63 = 0.45399049973954675,
+               sin63 = 0.89100652418836786;
+  double cos2 = ca * ca - cb * cb, sin2 = 2 * ca * cb;
+  double cos3 = ca * (4 * ca * ca - 3), sin3 = cb * (3 - 4 * cb * cb);
+  double cos4 = 2 * cos2 * cos2 - 1, sin4 = 2 * sin2 * cos2;
+  double t = 1 - 0.17 * (ca * cos30 + cb * 0.5) + 0.24 * cos2 +
+             0.32 * (cos3 * cos6 - sin3 * sin6) -
+             0.20 * (cos4 * cos63 + sin4 * sin63);
+  double l50 = (lab[0] - 50) * (lab[0] - 50);
+  double sl = 1 + 0.015 * l50 / sqrt(20 + l50);
+  double sc = 1 + 0.045 * chroma, sh = 1 + 0.015 * chroma * t;
+  // R_T is nil outside the blues (hues near 275 degrees, b below 0).
+  double turn = 0;
+  if (cb < 0) {
+    double hue = 360 + atan2(cb, ca) * 180 / M_PI, cp2 = chroma * chroma;
+    double cp7 = cp2 * cp2 * cp2 * chroma, dh = (hue - 275) / 25;
+    turn = -2 * sqrt(cp7 / (cp7 + k25_7)) *
+           sin(60 * exp(-dh * dh) * M_PI / 180);
+  }
+  // Rows: lightness, chroma and hue differences, weighed, from Lab's.
+  const double d[3][3] = {{1 / sl, 0, 0},
+                          {0, stretch * ca / sc, cb / sc},
+                          {0, -stretch * cb / sh, ca / sh}};
+  const double rot[3][3] = {{1, 0, 0}, {0, 1, turn / 2}, {0, turn / 2, 1}};
+  for (int r = 0; r < 3; r++)
+    for (int c = 0; c < 3; c++) {
+      q[r][c] = 0;
+      for (int k = 0; k < 3; k++)
+        for (int l = 0; l < 3; l++) q[r][c] += d[k][r] * rot[k][l] * d[l][c];
+    }
+}
+
 const double* linear_of_8bit() {
   struct Table {
     double v[256];

@@ -16,6 +16,9 @@ double linear_to_srgb(double l);
 void linear_to_xyz(const double rgb[3], double xyz[3]);
 void xyz_to_lab(const double xyz[3], double lab[3]);
 double ciede2000(const double lab1[3], const double lab2[3]);
+// CIEDE2000 near `lab` as a quadratic form: the square of the difference
+// between lab - d/2 and lab + d/2 is about d' q d for small d.
+void ciede2000_form(const double lab[3], double q[3][3]);
 
 // Linear light of every 8-bit sRGB value.
 const double* linear_of_8bit();

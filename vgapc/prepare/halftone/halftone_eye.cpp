@@ -3,8 +3,8 @@
 //
 // The model: the error (screen minus source) in the opponent colour planes
 // of S-CIELAB, each plane blurred by its filters, and weighed at every
-// pixel by the CIELAB metric there (CIELAB's Jacobian at the blurred
-// colour, chroma and hue scaled as CIEDE2000's weights do), so that the
+// pixel by CIEDE2000 there (CIELAB's Jacobian at the blurred colour and
+// CIEDE2000 near it as a quadratic form), so that the
 // sum of squared, weighed, blurred errors stands for the figure. The
 // filters are linear, so a move at one pixel changes the sum through the
 // gradient (the weighed error blurred once more) and a curvature worked out
@@ -248,7 +248,7 @@ void EyeSearch::State::relinearise() {
       for (int i = 0; i < 3; i++)
         xyz[i] = back[i][0] * o[0] + back[i][1] * o[1] + back[i][2] * o[2];
       tone::xyz_to_lab(xyz, lab);
-      // CIELAB's Jacobian by differences, then the chroma and hue weights.
+      // CIELAB's Jacobian by differences.
       double j[3][3];
       const double h = 1e-4;
       for (int i = 0; i < 3; i++) {
@@ -257,25 +257,17 @@ void EyeSearch::State::relinearise() {
         tone::xyz_to_lab(x2, l2);
         for (int r = 0; r < 3; r++) j[r][i] = (l2[r] - lab[r]) / h;
       }
-      double chroma = hypot(lab[1], lab[2]);
-      double ca = chroma > 1e-6 ? lab[1] / chroma : 1,
-             cb = chroma > 1e-6 ? lab[2] / chroma : 0;
-      double l50 = (lab[0] - 50) * (lab[0] - 50);
-      double sl = 1 + 0.015 * l50 / sqrt(20 + l50);
-      double sc = 1 + 0.045 * chroma, sh = 1 + 0.015 * chroma;
-      // Rows: lightness, chroma, hue differences, as CIEDE2000 weighs them.
-      double d[3][3] = {{1 / sl, 0, 0}, {0, ca / sc, cb / sc},
-                        {0, -cb / sh, ca / sh}};
-      double a[3][3] = {};
+      double q[3][3];
+      tone::ciede2000_form(lab, q);
+      double a[3][3] = {};  // Lab of opponent planes
       for (int r = 0; r < 3; r++)
         for (int c = 0; c < 3; c++)
-          for (int k = 0; k < 3; k++)
-            for (int l = 0; l < 3; l++)
-              a[r][c] += d[r][k] * j[k][l] * back[l][c];
+          for (int k = 0; k < 3; k++) a[r][c] += j[r][k] * back[k][c];
       double m[3][3] = {};
       for (int r = 0; r < 3; r++)
         for (int c = 0; c < 3; c++)
-          for (int k = 0; k < 3; k++) m[r][c] += a[k][r] * a[k][c];
+          for (int k = 0; k < 3; k++)
+            for (int l = 0; l < 3; l++) m[r][c] += a[k][r] * q[k][l] * a[l][c];
       // The figure is a mean of differences, not of their squares: a
       // pixel's square is divided by its difference of the last round where
       // that is large, so that a few large ones do not outweigh the rest.
