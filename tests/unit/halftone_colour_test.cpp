@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vgapc/halftone_colour.h"
+#include "vgapc/prepare/halftone/halftone_colour.h"
 
 namespace {
 
