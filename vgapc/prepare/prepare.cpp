@@ -138,27 +138,23 @@ PrepareResult parse(const std::vector<std::string>& args, Request* r,
       if (!parse_max_pixels(v, &r->max_pixels))
         return usage(error, "--max-pixels takes a count of pixels, 0 for no "
                             "limit, not \"" + v + "\"");
-    } else if (a == "--halftone" || a == "--flicker" ||
-               a.rfind("--halftone=", 0) == 0 ||
-               a.rfind("--flicker=", 0) == 0) {
-      bool halftone = a[2] == 'h';
-      size_t eq = a.find('=');
-      std::string name = a.substr(0, eq), v;
-      if (eq != std::string::npos)
-        v = a.substr(eq + 1);
-      else if (i + 1 < args.size())
-        v = args[++i];
-      else
-        return usage(error, "option " + name + " needs a value");
+    } else if (is_option(a, "--halftone")) {
+      std::string v;
+      if (!option_value(args, &i, "--halftone", &v))
+        return usage(error, "option --halftone needs a value");
+      if (!parse_halftone(v, &r->halftone.method))
+        return usage(error, "--halftone takes eye, diffusion, nearest or "
+                            "none, not \"" + v + "\"");
+    } else if (is_option(a, "--flicker")) {
+      std::string v;
+      if (!option_value(args, &i, "--flicker", &v))
+        return usage(error, "option --flicker needs a value");
       char* end = nullptr;
       double w = strtod(v.c_str(), &end);
-      if (halftone ? !parse_halftone(v, &r->halftone.method)
-                   : (v.empty() || *end || !(w >= 0 && w <= 1e6)))
-        return usage(error, halftone ? "--halftone takes eye, diffusion, "
-                                       "nearest or none, not \"" + v + "\""
-                                     : "--flicker takes a weight of 0 or "
-                                       "more, not \"" + v + "\"");
-      if (!halftone) r->halftone.flicker = w;
+      if (v.empty() || *end || !(w >= 0 && w <= 1e6))
+        return usage(error, "--flicker takes a weight of 0 or more, not \"" +
+                                v + "\"");
+      r->halftone.flicker = w;
     } else {
       return usage(error, "unknown option " + a + " for prepare");
     }

@@ -1,5 +1,6 @@
 #include "vgapc/prepare/tga_writer.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
@@ -73,18 +74,29 @@ void put_extension(std::vector<uint8_t>* out, const std::string& note) {
 
 }  // namespace
 
-std::string prepared_note(const uint8_t* data, size_t size) {
-  if (size < kFooterSize + kExtensionSize) return "";
-  const uint8_t* f = data + size - kFooterSize;
-  if (memcmp(f + 8, kSignature, sizeof kSignature) != 0) return "";
-  size_t at = f[0] | f[1] << 8 | f[2] << 16 | (size_t)f[3] << 24;
-  if (at < 18 || at > size - kFooterSize - kExtensionSize) return "";
-  const uint8_t* e = data + at;
-  if ((e[0] | e[1] << 8) != kExtensionSize ||
-      memcmp(e + kSoftwareAt, kSoftware, sizeof kSoftware) != 0)
-    return "";
-  const char* c = (const char*)e + kCommentsAt;
-  return std::string(c, strnlen(c, 80));
+std::string prepared_note(const std::string& path) {
+  // The footer says where the extension area is: only those two are read.
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return "";
+  uint8_t foot[kFooterSize], e[kExtensionSize];
+  std::string note;
+  long size = fseek(f, 0, SEEK_END) == 0 ? ftell(f) : -1;
+  if (size >= (long)(kFooterSize + kExtensionSize) &&
+      fseek(f, size - kFooterSize, SEEK_SET) == 0 &&
+      fread(foot, 1, kFooterSize, f) == kFooterSize &&
+      memcmp(foot + 8, kSignature, sizeof kSignature) == 0) {
+    size_t at = foot[0] | foot[1] << 8 | foot[2] << 16 | (size_t)foot[3] << 24;
+    if (at >= 18 && at <= (size_t)size - kFooterSize - kExtensionSize &&
+        fseek(f, (long)at, SEEK_SET) == 0 &&
+        fread(e, 1, kExtensionSize, f) == kExtensionSize &&
+        (e[0] | e[1] << 8) == kExtensionSize &&
+        memcmp(e + kSoftwareAt, kSoftware, sizeof kSoftware) == 0) {
+      const char* c = (const char*)e + kCommentsAt;
+      note.assign(c, strnlen(c, 80));
+    }
+  }
+  fclose(f);
+  return note;
 }
 
 std::vector<uint8_t> tga_file(Viewer v, const Picture& p,

@@ -23,9 +23,9 @@ namespace vgapc {
 std::vector<uint8_t> tga_file(Viewer v, const Picture& p,
                               const std::string& note = std::string());
 
-// The note of a file that vgapc prepare wrote, from its extension area;
-// empty for any other file.
-std::string prepared_note(const uint8_t* data, size_t size);
+// The note of the file at `path` if vgapc prepare wrote it, from its
+// extension area; empty for any other file.
+std::string prepared_note(const std::string& path);
 
 }  // namespace vgapc
 

@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "vgapc/module/module.h"
 #include "vgapc/picture/perceived.h"
@@ -137,10 +135,7 @@ bool write_report(Viewer viewer, const std::string& path,
   // What prepare wrote in the file about how it was made; a name it knows,
   // or nothing.
   {
-    std::ifstream f(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)),
-                               std::istreambuf_iterator<char>());
-    std::string note = prepared_note(bytes.data(), bytes.size());
+    std::string note = prepared_note(path);
     Halftone h;
     const std::string kWord = "halftoning ";
     if (note.compare(0, kWord.size(), kWord) == 0 &&
