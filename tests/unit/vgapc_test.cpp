@@ -495,6 +495,11 @@ TEST(VgapcPerceived, PictureIsTakenAtTheLastKeyInGraphics) {
     p.key_consumed(true);            // the last such moment wins
     ASSERT_TRUE(p.picture(&pic));
     EXPECT_EQ(pic.rgb, std::vector<uint8_t>(6, 255));
+    p.frame_shown(frame(true, 0));   // after the key: not in the picture
+    vgapc::Picture taken;
+    ASSERT_TRUE(p.take_picture(&taken));  // moved out, the same
+    EXPECT_EQ(taken.width, 2);
+    EXPECT_EQ(taken.rgb, std::vector<uint8_t>(6, 255));
   }
   {
     // Frames of two modes are no pair.

@@ -73,6 +73,14 @@ bool PerceivedPicture::picture(Picture* p) const {
   return true;
 }
 
+bool PerceivedPicture::take_picture(Picture* p) {
+  if (!taken_) return picture(p);
+  *p = std::move(taken_picture_);
+  taken_ = false;
+  taken_picture_ = Picture();
+  return true;
+}
+
 bool PerceivedPicture::frames(Picture* older, Picture* newer) const {
   if (taken_ && keep_frames_) {
     *older = taken_frames_[0];

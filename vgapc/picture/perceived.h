@@ -37,6 +37,9 @@ class PerceivedPicture {
 
   // The picture to write; false if no two graphics frames were ever shown.
   bool picture(Picture* p) const;
+  // The same, with a taken picture moved out rather than copied: for the
+  // last caller.
+  bool take_picture(Picture* p);
 
   // Keep the two frames behind a taken picture too, for frames().
   void keep_frames() { keep_frames_ = true; }

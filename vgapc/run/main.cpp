@@ -259,7 +259,9 @@ int main(int argc, char** argv) {
   }
   if (!o.png.empty()) {
     vgapc::Picture p;
-    if (!perceived.picture(&p)) {
+    // The sheet takes its own copy of the picture later.
+    if (!(o.report.empty() ? perceived.take_picture(&p)
+                           : perceived.picture(&p))) {
       fprintf(stderr,
               "vgapc: %s not written: the program showed no two graphics "
               "frames\n",
