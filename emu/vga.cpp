@@ -128,12 +128,14 @@ Vga::~Vga() { delete impl_; }
 
 void Vga::power_on() {
   FrameSink sink = std::move(impl_->sink);
+  PixelsWanted wanted = std::move(impl_->pixels_wanted);
   Pixels pixels = impl_->scanout.pixels();
   // Made again in its own storage: a new one would cost a fresh allocation
   // of display memory for every power-on.
   impl_->~Impl();
   new (impl_) Impl(*this);
   impl_->sink = std::move(sink);
+  impl_->pixels_wanted = std::move(wanted);
   impl_->scanout.set_pixels(pixels);
   impl_->note_line_due();
   status_port_ = impl_->crtc_base() | kInputStatus1;
@@ -289,6 +291,9 @@ void Vga::note_mode_set(Time now) {
 }
 
 void Vga::set_frame_sink(FrameSink sink) { impl_->sink = std::move(sink); }
+void Vga::set_pixels_wanted(PixelsWanted wanted) {
+  impl_->pixels_wanted = std::move(wanted);
+}
 uint64_t Vga::frames_finished() const { return impl_->frames_finished; }
 void Vga::set_pixels(Pixels when) {
   Impl& v = *impl_;

@@ -130,6 +130,13 @@ class Vga {
   // run that nobody looks at). Without pixels, frames reach the sink with
   // their number, times, size and start address only.
   void set_pixels(Pixels when);
+  // With pixels made when asked for: asked at the top of each graphics
+  // frame, with its start time, whether anyone may ask for that frame. A
+  // frame it turns down gets no pixels (recent_graphics_frame gives
+  // nullptr for it) and costs what a frame without pixels costs. A
+  // setting that power_on keeps; none asks nothing and makes every frame.
+  typedef std::function<bool(Time frame_start)> PixelsWanted;
+  void set_pixels_wanted(PixelsWanted wanted);
   // The plain path: every cycle through the general one, every line run at
   // its end (for the exactness test; a setting that power_on keeps).
   void set_reference_path(bool on);

@@ -52,6 +52,7 @@ struct Vga::Impl {
   Time& clock;                 // the latest time seen
   Time& last_change;
   FrameSink sink;
+  PixelsWanted pixels_wanted;
   // The owner's copies of beam.line_end() and the memory window.
   Time* line_due;
   uint32_t* window_base;

@@ -55,7 +55,10 @@ inline void Vga::Impl::begin_line(Time t) {
   if (scanout.frame_open() && (line == g.vde || line == 0)) deliver();
   if (line == g.vrs) latched_start = crtc.start_address();
   if (line == 0) {
-    scanout.begin_frame(frames_begun++, t, latched_start, scan_setup());
+    bool wanted = !pixels_wanted || scanout.pixels() != Pixels::kOnDemand ||
+                  !scan_setup().graphics || pixels_wanted(t);
+    scanout.begin_frame(frames_begun++, t, latched_start, scan_setup(),
+                        wanted);
     frame_start = latched_start;
     frame_setup = setup_content;
   }

@@ -78,7 +78,7 @@ uint8_t* Scanout::row_pixels(int slot, int row) {
 }
 
 void Scanout::begin_frame(uint64_t number, Time start, uint16_t start_address,
-                          const ScanSetup& s) {
+                          const ScanSetup& s, bool wanted) {
   text_open_ = !s.graphics;
   Frame& f = text_open_ ? text_ : slot_[work_];
   f.number = number;
@@ -87,7 +87,7 @@ void Scanout::begin_frame(uint64_t number, Time start, uint16_t start_address,
   f.width = s.graphics ? s.width : 0;
   f.height = s.graphics ? s.height : 0;
   f.start_address = start_address;
-  frame_pixels_ = pixels_ != Pixels::kNever;
+  frame_pixels_ = pixels_ != Pixels::kNever && wanted;
   f.rgb.resize(frame_pixels_ ? (size_t)f.width * f.height * 3 : 0);
   drop_owed(work_);
   row_start_ = start_address;

@@ -99,8 +99,9 @@ class Scanout {
   bool frame_has_pixels() const { return frame_pixels_; }
 
   // The top of a frame: the counter loads the latched start address.
+  // Without `wanted`, the frame gets no pixels whatever the policy.
   void begin_frame(uint64_t number, Time start, uint16_t start_address,
-                   const ScanSetup& s);
+                   const ScanSetup& s, bool wanted = true);
   // Scan line `line` of the display area has been scanned; `generation`
   // counts the changes that could alter pixels.
   void line_scanned(uint32_t line, uint64_t generation, const ScanSetup& s,

@@ -4,6 +4,7 @@
 // frames kept for the perceived picture; the bookkeeping of rows put off,
 // bounded per frame; and the block cycles of the BIOS against the byte
 // cycles they stand for.
+#include "emu/vga_timing.h"
 #include "tests/unit/vga_fixture.h"
 #include "vgapc/picture/perceived.h"
 
@@ -13,13 +14,17 @@ namespace {
 using emu::Frame;
 using emu::Time;
 
-// Three VGAs fed the same cycles at the same times: `every` makes the
+// Four VGAs fed the same cycles at the same times: `every` makes the
 // pixels of each frame as it is scanned, `lazy` only when they are asked
-// for, `none` never.
+// for, `none` never; `gated` as lazy, but only for the frames that begin
+// less than three of the longest frames before `next_ask`, before which
+// nobody asks it.
 class OnDemandTest : public ::testing::Test {
  protected:
-  emu::Vga every, lazy, none;
+  emu::Vga every, lazy, none, gated;
   Time t = 0;
+  Time next_ask = 0;
+  uint64_t turned_down = 0;
   std::vector<Frame> shown;  // every's graphics frames, the last two
   uint64_t frames_every = 0, frames_lazy = 0;
   Frame last_every, last_none;  // without their pixels
@@ -42,33 +47,40 @@ class OnDemandTest : public ::testing::Test {
     lazy.set_pixels(emu::Pixels::kOnDemand);
     none.set_frame_sink([this](const Frame& f) { last_none = f; });
     none.set_pixels(emu::Pixels::kNever);
+    gated.set_pixels(emu::Pixels::kOnDemand);
+    gated.set_pixels_wanted([this](Time start) {
+      bool wanted = next_ask < start + 3 * emu::vga::kLongestFrame;
+      turned_down += !wanted;
+      return wanted;
+    });
     out(kMisc, 0x63);
   }
 
   void out(uint16_t port, uint8_t v) {
-    for (emu::Vga* vga : {&every, &lazy, &none}) vga->out(port, v, t);
+    for (emu::Vga* vga : {&every, &lazy, &none, &gated}) vga->out(port, v, t);
     t += emu::kIoCost;
   }
   void poke(uint32_t linear, uint8_t v) {
-    for (emu::Vga* vga : {&every, &lazy, &none}) vga->write(linear, v, t);
+    for (emu::Vga* vga : {&every, &lazy, &none, &gated}) vga->write(linear, v, t);
     t += emu::kMemCost;
   }
   void wait(Time dt) {
     t += dt;
-    for (emu::Vga* vga : {&every, &lazy, &none}) vga->sync(t);
+    for (emu::Vga* vga : {&every, &lazy, &none, &gated}) vga->sync(t);
   }
   void seq(uint8_t i, uint8_t v) { out(kSeqIndex, i); out(kSeqData, v); }
   void crtc(uint8_t i, uint8_t v) { out(kCrtcIndex, i); out(kCrtcData, v); }
   void gc(uint8_t i, uint8_t v) { out(kGcIndex, i); out(kGcData, v); }
   void read_status() {
-    for (emu::Vga* vga : {&every, &lazy, &none}) vga->in(kStatus1, t);
+    for (emu::Vga* vga : {&every, &lazy, &none, &gated}) vga->in(kStatus1, t);
   }
   void set_mode(const ModeTable& m) { program_mode(*this, m); }
   template <class Ports>
   friend void ::vgatest::program_mode(Ports& p, const ModeTable& m);
 
-  // What lazy gives for the last two graphics frames is what every made;
-  // none gives the same frames without pixels.
+  // What lazy gives for the last two graphics frames is what every made,
+  // and gated too, once `next_ask` has come; none gives the same frames
+  // without pixels.
   void expect_same_recent(const std::string& where) {
     ASSERT_EQ(frames_every, frames_lazy) << where;
     EXPECT_EQ(none.frames_finished(), frames_every) << where;
@@ -80,18 +92,22 @@ class OnDemandTest : public ::testing::Test {
     EXPECT_EQ(last_none.start_address, last_every.start_address) << where;
     EXPECT_TRUE(last_none.rgb.empty()) << where;
     EXPECT_EQ(none.recent_graphics_frame(0), nullptr) << where;
+    bool ask_gated = t >= next_ask;
     for (int back = 0; back < 2; back++) {
       const Frame* f = lazy.recent_graphics_frame(back);
       const Frame* g = every.recent_graphics_frame(back);
+      const Frame* h = ask_gated ? gated.recent_graphics_frame(back) : g;
       if (shown.size() <= (size_t)back) {
         EXPECT_EQ(f, nullptr) << where;
         EXPECT_EQ(g, nullptr) << where;
+        EXPECT_EQ(h, nullptr) << where;
         continue;
       }
       const Frame& want = shown[shown.size() - 1 - back];
       ASSERT_NE(f, nullptr) << where;
       ASSERT_NE(g, nullptr) << where;
-      for (const Frame* got : {f, g}) {
+      ASSERT_NE(h, nullptr) << where << ", gated";
+      for (const Frame* got : {f, g, h}) {
         EXPECT_EQ(got->width, want.width) << where;
         EXPECT_EQ(got->height, want.height) << where;
         EXPECT_TRUE(got->rgb == want.rgb) << where << ", back " << back;
@@ -151,7 +167,7 @@ TEST_F(OnDemandTest, FramesMatchThoseMadeLineByLine) {
       uint32_t a = 0xA0000 + next(0x20000);
       uint32_t n = next(0x4000);
       uint16_t v = (uint16_t)next(0x10000);
-      for (emu::Vga* vga : {&every, &lazy, &none}) vga->fill(a, n, v, t);
+      for (emu::Vga* vga : {&every, &lazy, &none, &gated}) vga->fill(a, n, v, t);
     } else if (what < 80) {
       out(kAc, 0x10);  // attribute Mode Control, with the palette source
       out(kAc, next(2) ? 0x41 : 0x01);
@@ -160,11 +176,15 @@ TEST_F(OnDemandTest, FramesMatchThoseMadeLineByLine) {
     } else if (what < 92) {
       wait((Time)next(40000) * emu::kMicrosecond);
     } else {
+      bool asked = t >= next_ask;
       expect_same_recent("step " + std::to_string(step));
       if (HasFatalFailure()) return;
+      // The next look at gated's frames: two and a half seconds on.
+      if (asked) next_ask = t + 2500 * emu::kMillisecond;
     }
   }
   expect_same_recent("the end");
+  EXPECT_GT(turned_down, 500u);  // gated made only some of the frames
 }
 
 // Frames put off while the screen shows graphics are made from what they

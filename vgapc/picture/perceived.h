@@ -40,6 +40,9 @@ class PerceivedPicture {
   // The same, with a taken picture moved out rather than copied: for the
   // last caller.
   bool take_picture(Picture* p);
+  // A picture has been taken at a key: picture() no longer depends on the
+  // frames shown at the end.
+  bool taken() const { return taken_; }
 
   // Keep the two frames behind a taken picture too, for frames().
   void keep_frames() { keep_frames_ = true; }

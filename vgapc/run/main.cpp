@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "emu/machine.h"
+#include "emu/vga_timing.h"
 #include "vgapc/command_line/key_script.h"
 #include "vgapc/command_line/options.h"
 #include "vgapc/paths/output_file.h"
@@ -156,6 +157,15 @@ int main(int argc, char** argv) {
   vgapc::PerceivedPicture perceived(o.blend, [&m](int back) {
     return m.vga.recent_graphics_frame(back);
   });
+  // Where only the perceived picture asks, it asks for the last two frames
+  // at a key the program takes, and at the end unless a key took one. Once
+  // one is taken, a frame that begins three of the longest frames before
+  // the first moment a key can reach the program has been replaced by then.
+  if (want_perceived && !pictures && !live.active() && o.frames_dir.empty())
+    m.vga.set_pixels_wanted([&m, &perceived](emu::Time start) {
+      return !perceived.taken() || m.bios.key_waiting(m) ||
+             m.keys.next_key_time(m) < start + 3 * emu::vga::kLongestFrame;
+    });
   // The report compares the last picture file the program opened; no
   // output replaces a file it opened.
   std::string opened;
