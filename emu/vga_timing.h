@@ -41,7 +41,7 @@ constexpr uint64_t kDotClock28 = 28322000;
 // The longest frame that the CRT controller can be set for: the largest
 // totals (260 character clocks of 9 dots, 1025 lines) at the slower clock
 // halved. The beam only moves on, so a frame ends within this time unless
-// the vertical total is set below the beam and raised again in mid-frame.
+// a total is set below the beam and raised again in mid-frame.
 constexpr Time kLongestFrame = kSecond * 260 * 9 * 1025 * 2 / kDotClock25;
 
 Geometry make_geometry(uint8_t misc_output, const Sequencer& seq,
