@@ -534,8 +534,8 @@ int EyeSearch::State::search_blocks(int group) {
             c27[i] = v;
           }
           // Staying put first, then the best others; too few fill with it.
-          int pick[C];
-          pick[0] = 13;
+          int keep[C];
+          keep[0] = 13;
           c27[13] = 0;
           double taken[27];
           memcpy(taken, c27, sizeof taken);
@@ -544,14 +544,14 @@ int EyeSearch::State::search_blocks(int group) {
             int b = 0;
             for (int i = 1; i < 27; i++)
               if (taken[i] < taken[b]) b = i;
-            pick[n] = taken[b] < HUGE_VAL ? b : 13;
+            keep[n] = taken[b] < HUGE_VAL ? b : 13;
             taken[b] = HUGE_VAL;
           }
           for (int n = 0; n < C; n++) {
-            cost[a][n] = c27[pick[n]];
+            cost[a][n] = c27[keep[n]];
             for (int c = 0; c < 3; c++) {
-              d[a][n][c] = pick[n] == 13 ? 0 : d27[pick[n]][c];
-              to[a][n][c] = pick[n] == 13 ? k[c] : t27[pick[n]][c];
+              d[a][n][c] = keep[n] == 13 ? 0 : d27[keep[n]][c];
+              to[a][n][c] = keep[n] == 13 ? k[c] : t27[keep[n]][c];
             }
           }
         }
@@ -562,9 +562,10 @@ int EyeSearch::State::search_blocks(int group) {
           const double (*K)[3] = beside[kind[e]];
           const double* m1 = &metric[6 * px[first[e]]];
           const double* m2 = &metric[6 * px[second[e]]];
-          const double mm[3][3] = {{m1[0] + m2[0], m1[1] + m2[1], m1[2] + m2[2]},
-                                   {m1[1] + m2[1], m1[3] + m2[3], m1[4] + m2[4]},
-                                   {m1[2] + m2[2], m1[4] + m2[4], m1[5] + m2[5]}};
+          const double mm[3][3] = {
+              {m1[0] + m2[0], m1[1] + m2[1], m1[2] + m2[2]},
+              {m1[1] + m2[1], m1[3] + m2[3], m1[4] + m2[4]},
+              {m1[2] + m2[2], m1[4] + m2[4], m1[5] + m2[5]}};
           double xm[3][3];
           for (int i = 0; i < 3; i++)
             for (int j = 0; j < 3; j++) {
@@ -577,7 +578,8 @@ int EyeSearch::State::search_blocks(int group) {
             const double* d1 = d[first[e]][i];
             double u[3];
             for (int b = 0; b < 3; b++)
-              u[b] = 2 * (d1[0] * xm[0][b] + d1[1] * xm[1][b] + d1[2] * xm[2][b]);
+              u[b] = 2 * (d1[0] * xm[0][b] + d1[1] * xm[1][b] +
+                          d1[2] * xm[2][b]);
             for (int j = 0; j < C; j++) {
               const double* d2 = d[second[e]][j];
               cross[e][i][j] = u[0] * d2[0] + u[1] * d2[1] + u[2] * d2[2];
