@@ -436,6 +436,29 @@ class ReportTest(unittest.TestCase):
         self.assertIsNone(plain["halftone"])
         self.assertIsNone(plain["judged_by"])
 
+    def test_the_eye_halftoning_is_closer_as_seen_than_the_nearest(self):
+        # Each pixel's nearest colour is the best per pixel; the search
+        # against the eye's model must come well below it as seen.
+        d = h.scratch_dir(self)
+        src = os.path.join(d, "photo.png")
+        photo().save(src)
+        for program in ("hueblend", "rleview"):
+            seen = {}
+            for method in ("nearest", "eye"):
+                pic = os.path.join(d, method + ".TGA")
+                js = os.path.join(d, method + ".json")
+                r = h.run("prepare", "--halftone", method, program, src, pic)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                r = h.run("--report", os.path.join(d, method + ".png"),
+                          "--report-json", js, "--report-source", src,
+                          program, pic)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                with open(js) as f:
+                    seen[method] = json.load(f)["perceived_light_doubled"][
+                        "scielab"]["mean"]
+            with self.subTest(program=program, seen=seen):
+                self.assertLess(seen["eye"], 0.8 * seen["nearest"])
+
     def test_a_black_picture_has_no_light_to_lose(self):
         d = h.scratch_dir(self)
         pic, sheet, js = (os.path.join(d, n)

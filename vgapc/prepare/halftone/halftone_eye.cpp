@@ -13,8 +13,8 @@
 // other pixels moving alike, and a quarter that raises the model's sum is
 // taken back and tried again more cautiously. The metric is worked out anew
 // every round at the midpoint of the blurred source and screen, a large
-// difference's square divided by it. Single moves end in
-// moves of neighbouring pairs.
+// difference's square divided by it. Single moves end in moves of 2 x 2
+// blocks.
 #include <math.h>
 #include <string.h>
 
@@ -43,8 +43,11 @@ constexpr Gaussian kFilters[3][3] = {
 constexpr int kFilterCount[3] = {3, 2, 2};
 
 constexpr int kReach = 3;       // the farthest a level moves in the first round
-constexpr int kRounds = 8;      // rounds of single moves, of four quarters
-constexpr int kPairRounds = 2;  // then rounds of pair moves, of eight groups
+constexpr int kRounds = 4;       // rounds of single moves, of four quarters
+constexpr int kBlockRounds = 6;  // then rounds of block moves, of four groups
+// Each pixel of a block moves to one of its best few single moves.
+constexpr int kBlockChoices = 5;
+constexpr double kBlockCaution = 0.25;  // where block moves begin
 constexpr double kVisibleFlicker = 0.1;
 constexpr double kLeastCaution = 1.0 / 64;
 // A round that moves fewer than one pixel in this many has settled.
@@ -153,7 +156,8 @@ struct EyeSearch::State {
   std::vector<Component> filters[3];
   double inner[3][3];     // <K_j, K_k>, the curvature of one pixel's move
   double lattice[3][3];   // the same with the quarter's other pixels
-  double beside[2][3][3];  // a move's blur against its right, lower neighbour's
+  // A move's blur against its right, lower and lower right neighbour's.
+  double beside[3][3][3];
   double caution = 1;     // how much of the lattice is taken to move alike
   std::vector<double> source_opp[3], error[3], blurred[3], grad[3];
   std::vector<double> source_blur[3];
@@ -195,7 +199,7 @@ struct EyeSearch::State {
   void move_cost(size_t p, const double curve[3][3], double g[3],
                  double q[3][3]) const;
   int search_quarter();
-  int search_pairs(int group);
+  int search_blocks(int group);
   // Moves pixel p to ramp indices k, keeping its error.
   void set_choice(size_t p, const int k[3]) {
     for (int c = 0; c < 3; c++) w->choice[3 * p + c] = (uint8_t)k[c];
@@ -464,107 +468,144 @@ int EyeSearch::State::search_quarter() {
   return moved;
 }
 
-// Moves of a pixel with its right (groups 0 to 3) or lower (4 to 7)
-// neighbour, each level by up to 1: what one pixel's move alone cannot
-// reach, such as light taken from one and given to the other. A group's
-// pairs share no pixel.
-int EyeSearch::State::search_pairs(int group) {
+// Moves of 2 x 2 blocks: what one pixel's move alone cannot reach, such as
+// light taken from one row and given to the next, which the eye's filters
+// barely tell apart on HUEBLEND's 400 rows. Each of the block's pixels
+// takes one of its kBlockChoices best single moves (by up to 1 level a
+// channel, staying put among them), and the block the best combination,
+// its pixels' moves weighed against each other. A group's blocks lie two
+// pixels apart, and the grid of blocks shifts by a pixel from round to
+// round.
+int EyeSearch::State::search_blocks(int group) {
   const Ramps& r = w->ramps;
-  const bool across = group < 4;
-  const int gx = group & 1, gy = (group >> 1) & 1;
+  const int ox = round & 1, oy = (round >> 1) & 1;
+  const int gx = group & 1, gy = group >> 1;
   const double flicker = w->options.flicker;
   double curve[3][3];
   for (int j = 0; j < 3; j++)
     for (int k = 0; k < 3; k++)
       curve[j][k] = inner[j][k] + (j == k ? caution * lattice[j][k] : 0);
-  const double (*cross)[3] = beside[across ? 0 : 1];
+  // The block's neighbouring pixels (0 1 / 2 3) and the blur between them.
+  const int first[6] = {0, 2, 0, 1, 0, 1}, second[6] = {1, 3, 2, 3, 3, 2};
+  const int kind[6] = {0, 0, 1, 1, 2, 2};
+  constexpr int C = kBlockChoices;
   std::vector<int> moved_rows(H, 0);
   w->pool->rows(H, [&](int y0, int y1) {
     for (int y = y0; y < y1; y++) {
-      // Across: pairs start at even columns, a quarter of them per group;
-      // down: at even rows.
-      if (across ? (y & 1) != gy : ((y >> 1) & 1) != gy || (y & 1) ||
-                                       y + 1 >= H)
-        continue;
-      for (int x = across ? 2 * gx : gx; x < W; x += across ? 4 : 2) {
-        if (across && x + 1 >= W) break;
-        size_t p = (size_t)y * W + x, n = across ? p + 1 : p + W;
-        if (w->fixed[p] || w->fixed[n] || !(active[p] || active[n])) continue;
-        double gp[3], qp[3][3], gn[3], qn[3][3];
-        move_cost(p, curve, gp, qp);
-        move_cost(n, curve, gn, qn);
-        // The cross term 2 d1' X d2, X in linear RGB.
-        const double* m1 = &metric[6 * p];
-        const double* m2 = &metric[6 * n];
-        double mm[3][3] = {{m1[0] + m2[0], m1[1] + m2[1], m1[2] + m2[2]},
-                           {m1[1] + m2[1], m1[3] + m2[3], m1[4] + m2[4]},
-                           {m1[2] + m2[2], m1[4] + m2[4], m1[5] + m2[5]}};
-        double xm[3][3];
-        for (int i = 0; i < 3; i++)
-          for (int j = 0; j < 3; j++) {
-            xm[i][j] = 0;
-            for (int k = 0; k < 3; k++)
-              for (int l = 0; l < 3; l++)
-                xm[i][j] += T[k][i] * 0.5 * mm[k][l] * cross[k][l] * T[l][j];
-          }
-        const uint8_t* kp = &w->choice[3 * p];
-        const uint8_t* kn = &w->choice[3 * n];
-        // Every move of up to one level a channel, for each of the two.
-        double d1[27][3], d2[27][3], c1[27], c2[27];
-        int to1[27][3], to2[27][3];
-        bool ok1[27], ok2[27];
-        for (int i = 0; i < 27; i++) {
-          int step[3] = {i % 3 - 1, i / 3 % 3 - 1, i / 9 - 1};
-          ok1[i] = ok2[i] = true;
-          for (int c = 0; c < 3; c++) {
-            to1[i][c] = kp[c] + step[c];
-            to2[i][c] = kn[c] + step[c];
-            ok1[i] = ok1[i] && to1[i][c] >= 0 && to1[i][c] < r.count[c];
-            ok2[i] = ok2[i] && to2[i][c] >= 0 && to2[i][c] < r.count[c];
-            d1[i][c] = ok1[i] ? r.linear[c][to1[i][c]] - r.linear[c][kp[c]] : 0;
-            d2[i][c] = ok2[i] ? r.linear[c][to2[i][c]] - r.linear[c][kn[c]] : 0;
-          }
-          c1[i] = c2[i] = 0;
-          for (int a = 0; a < 3; a++) {
-            c1[i] += 2 * gp[a] * d1[i][a];
-            c2[i] += 2 * gn[a] * d2[i][a];
-            for (int b = 0; b < 3; b++) {
-              c1[i] += d1[i][a] * qp[a][b] * d1[i][b];
-              c2[i] += d2[i][a] * qn[a][b] * d2[i][b];
-            }
-          }
-          if (flicker > 0) {
-            uint8_t t1[3], t2[3];
+      if (y < oy || (y - oy) % 4 != 2 * gy || y + 1 >= H) continue;
+      for (int x = ox + 2 * gx; x + 1 < W; x += 4) {
+        const size_t px[4] = {(size_t)y * W + x, (size_t)y * W + x + 1,
+                              (size_t)(y + 1) * W + x,
+                              (size_t)(y + 1) * W + x + 1};
+        bool fixed = false, near = false;
+        for (size_t p : px) fixed |= w->fixed[p] != 0, near |= active[p] != 0;
+        if (fixed || !near) continue;
+        double d[4][C][3], cost[4][C];
+        int to[4][C][3];
+        for (int a = 0; a < 4; a++) {
+          double g[3], q[3][3];
+          move_cost(px[a], curve, g, q);
+          const uint8_t* k = &w->choice[3 * px[a]];
+          const bool was = flicker > 0 && flickers(k);
+          // Every move of up to one level a channel, 13 being none.
+          double c27[27], d27[27][3];
+          int t27[27][3];
+          for (int i = 0; i < 27; i++) {
+            const int step[3] = {i % 3 - 1, i / 3 % 3 - 1, i / 9 - 1};
+            bool ok = true;
             for (int c = 0; c < 3; c++) {
-              t1[c] = (uint8_t)(ok1[i] ? to1[i][c] : kp[c]);
-              t2[c] = (uint8_t)(ok2[i] ? to2[i][c] : kn[c]);
+              t27[i][c] = k[c] + step[c];
+              ok = ok && t27[i][c] >= 0 && t27[i][c] < r.count[c];
             }
-            c1[i] += flicker * ((int)flickers(t1) - (int)flickers(kp));
-            c2[i] += flicker * ((int)flickers(t2) - (int)flickers(kn));
+            c27[i] = HUGE_VAL;
+            if (!ok) continue;
+            for (int c = 0; c < 3; c++)
+              d27[i][c] = r.linear[c][t27[i][c]] - r.linear[c][k[c]];
+            double v = 0;
+            for (int u = 0; u < 3; u++) {
+              v += 2 * g[u] * d27[i][u];
+              for (int t = 0; t < 3; t++) v += d27[i][u] * q[u][t] * d27[i][t];
+            }
+            if (flicker > 0) {
+              uint8_t t[3] = {(uint8_t)t27[i][0], (uint8_t)t27[i][1],
+                              (uint8_t)t27[i][2]};
+              v += flicker * ((int)flickers(t) - (int)was);
+            }
+            c27[i] = v;
+          }
+          // Staying put first, then the best others; too few fill with it.
+          int keep[C];
+          keep[0] = 13;
+          c27[13] = 0;
+          double taken[27];
+          memcpy(taken, c27, sizeof taken);
+          taken[13] = HUGE_VAL;
+          for (int n = 1; n < C; n++) {
+            int b = 0;
+            for (int i = 1; i < 27; i++)
+              if (taken[i] < taken[b]) b = i;
+            keep[n] = taken[b] < HUGE_VAL ? b : 13;
+            taken[b] = HUGE_VAL;
+          }
+          for (int n = 0; n < C; n++) {
+            cost[a][n] = c27[keep[n]];
+            for (int c = 0; c < 3; c++) {
+              d[a][n][c] = keep[n] == 13 ? 0 : d27[keep[n]][c];
+              to[a][n][c] = keep[n] == 13 ? k[c] : t27[keep[n]][c];
+            }
+          }
+        }
+        // The cross terms 2 d1' X d2 of each neighbouring pair, X in
+        // linear RGB.
+        double cross[6][C][C];
+        for (int e = 0; e < 6; e++) {
+          const double (*K)[3] = beside[kind[e]];
+          const double* m1 = &metric[6 * px[first[e]]];
+          const double* m2 = &metric[6 * px[second[e]]];
+          const double mm[3][3] = {
+              {m1[0] + m2[0], m1[1] + m2[1], m1[2] + m2[2]},
+              {m1[1] + m2[1], m1[3] + m2[3], m1[4] + m2[4]},
+              {m1[2] + m2[2], m1[4] + m2[4], m1[5] + m2[5]}};
+          double xm[3][3];
+          for (int i = 0; i < 3; i++)
+            for (int j = 0; j < 3; j++) {
+              xm[i][j] = 0;
+              for (int k = 0; k < 3; k++)
+                for (int l = 0; l < 3; l++)
+                  xm[i][j] += T[k][i] * 0.5 * mm[k][l] * K[k][l] * T[l][j];
+            }
+          for (int i = 0; i < C; i++) {
+            const double* d1 = d[first[e]][i];
+            double u[3];
+            for (int b = 0; b < 3; b++)
+              u[b] = 2 * (d1[0] * xm[0][b] + d1[1] * xm[1][b] +
+                          d1[2] * xm[2][b]);
+            for (int j = 0; j < C; j++) {
+              const double* d2 = d[second[e]][j];
+              cross[e][i][j] = u[0] * d2[0] + u[1] * d2[1] + u[2] * d2[2];
+            }
           }
         }
         double best = 0;
-        int pick1 = 13, pick2 = 13;  // 13: no move
-        for (int i = 0; i < 27; i++) {
-          if (!ok1[i]) continue;
-          double u[3];
-          for (int b = 0; b < 3; b++)
-            u[b] = 2 * (d1[i][0] * xm[0][b] + d1[i][1] * xm[1][b] +
-                        d1[i][2] * xm[2][b]);
-          for (int j = 0; j < 27; j++) {
-            if (!ok2[j]) continue;
-            double cost = c1[i] + c2[j] + u[0] * d2[j][0] + u[1] * d2[j][1] +
-                          u[2] * d2[j][2];
-            if (cost < best - 1e-12) {
-              best = cost;
-              pick1 = i;
-              pick2 = j;
+        int pick[4] = {0, 0, 0, 0};
+        for (int i0 = 0; i0 < C; i0++)
+          for (int i1 = 0; i1 < C; i1++) {
+            const double c01 = cost[0][i0] + cost[1][i1] + cross[0][i0][i1];
+            for (int i2 = 0; i2 < C; i2++) {
+              const double c012 = c01 + cost[2][i2] + cross[2][i0][i2] +
+                                  cross[5][i1][i2];
+              for (int i3 = 0; i3 < C; i3++) {
+                const double v = c012 + cost[3][i3] + cross[1][i2][i3] +
+                                 cross[3][i1][i3] + cross[4][i0][i3];
+                if (v < best - 1e-12) {
+                  best = v;
+                  pick[0] = i0, pick[1] = i1, pick[2] = i2, pick[3] = i3;
+                }
+              }
             }
           }
-        }
-        if (pick1 != 13 || pick2 != 13) {
-          set_choice(p, to1[pick1]);
-          set_choice(n, to2[pick2]);
+        if (best < 0) {
+          for (int a = 0; a < 4; a++) set_choice(px[a], to[a][pick[a]]);
           moved_rows[y]++;
         }
       }
@@ -644,6 +685,7 @@ EyeSearch::EyeSearch(HalftoneJob::Work* w) : s_(new State) {
           self += a.weight * b.weight * at[0] * at[1];
           s.beside[0][j][k] += a.weight * b.weight * next[0] * at[1];
           s.beside[1][j][k] += a.weight * b.weight * at[0] * next[1];
+          s.beside[2][j][k] += a.weight * b.weight * next[0] * next[1];
           others += a.weight * b.weight * (lat[0] * lat[1] - at[0] * at[1]);
         }
       s.inner[j][k] = self;
@@ -710,9 +752,9 @@ EyeSearch::~EyeSearch() = default;
 
 bool EyeSearch::step() {
   State& s = *s_;
-  const int last = kRounds + kPairRounds;
+  const int last = kRounds + kBlockRounds;
   if (s.round >= last) return false;
-  const bool pairs = s.round >= kRounds;
+  const bool blocks = s.round >= kRounds;
   std::vector<uint8_t> before = s.w->choice;
   std::vector<double> kept[3][3];  // error, blurred, gradient
   for (int c = 0; c < 3; c++) {
@@ -720,7 +762,7 @@ bool EyeSearch::step() {
     kept[1][c] = s.blurred[c];
     kept[2][c] = s.grad[c];
   }
-  int moved = pairs ? s.search_pairs(s.quarter) : s.search_quarter();
+  int moved = blocks ? s.search_blocks(s.quarter) : s.search_quarter();
   if (moved > 0) {
     s.gradient();
     double q = s.total();
@@ -743,15 +785,17 @@ bool EyeSearch::step() {
     }
   }
   s.retries = 0;
-  if (++s.quarter == (pairs ? 8 : 4)) {
+  if (++s.quarter == 4) {
     s.quarter = 0;
     s.round++;
-    // Single moves that have settled give way to pair moves; pair moves
+    // Single moves that have settled give way to block moves; block moves
     // that have settled end the search.
     if ((size_t)s.moved_in_round * kSettled < s.N)
-      s.round = pairs ? last : kRounds;
+      s.round = blocks ? last : kRounds;
     s.moved_in_round = 0;
     if (s.round < last) {
+      // Block moves begin all over the picture, and cautiously.
+      if (s.round == kRounds) s.caution = kBlockCaution;
       s.next_active(s.round == kRounds);
       s.relinearise();
       s.gradient();
@@ -763,12 +807,8 @@ bool EyeSearch::step() {
 
 double EyeSearch::progress() const {
   const State& s = *s_;
-  double single = 4.0 * kRounds, done;
-  if (s.round < kRounds)
-    done = s.round * 4 + s.quarter;
-  else
-    done = single + (s.round - kRounds) * 8 + s.quarter;
-  return std::min(1.0, done / (single + 8.0 * kPairRounds));
+  return std::min(1.0, (s.round * 4.0 + s.quarter) /
+                           (4.0 * (kRounds + kBlockRounds)));
 }
 
 }  // namespace vgapc
