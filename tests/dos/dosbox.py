@@ -263,6 +263,23 @@ class Xvfb:
         self._xdotool("key", "--window", window, *keys)
 
 
+def finished_captures(folder, taken):
+    """The screenshots in `folder` not in `taken`, as (name, load_capture)
+    pairs, each then added to `taken`. DOSBox writes a screenshot in
+    pieces: one that does not read whole yet is left for the next look."""
+    out = []
+    for f in sorted(os.listdir(folder)):
+        if f in taken:
+            continue
+        try:
+            pic = load_capture(os.path.join(folder, f))
+        except (OSError, SyntaxError, ValueError):
+            continue
+        taken.add(f)
+        out.append((f, pic))
+    return out
+
+
 def load_capture(path):
     """A DOSBox screenshot as 320 x 200 6-bit DAC values (bytes r, g, b per
     pixel), or None if it is not a 320 x 200 picture. A capture of a

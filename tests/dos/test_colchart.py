@@ -81,11 +81,7 @@ class Pages(unittest.TestCase):
             while time.monotonic() < end and proc.poll() is None:
                 x.key(win, "ctrl+F5")
                 time.sleep(0.2)
-                for f in sorted(os.listdir(captures)):
-                    if f in taken:
-                        continue
-                    taken.add(f)
-                    pic = dosbox.load_capture(os.path.join(captures, f))
+                for f, pic in dosbox.finished_captures(captures, taken):
                     if pic in pages:
                         seen.append(pages.index(pic))
                     elif seen:  # after the chart was complete

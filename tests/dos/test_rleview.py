@@ -154,12 +154,7 @@ class Pages(unittest.TestCase):
             def new_captures():
                 x.key(win, "ctrl+F5")
                 time.sleep(0.2)
-                out = []
-                for f in sorted(os.listdir(captures)):
-                    if f not in taken:
-                        taken.add(f)
-                        out.append(os.path.join(captures, f))
-                return out
+                return dosbox.finished_captures(captures, taken)
 
             # Enter for "Press Any Key", again every 3 s until a page shows:
             # an Enter before the wait is discarded, one during the drawing
@@ -171,12 +166,11 @@ class Pages(unittest.TestCase):
                 if not seen and time.monotonic() >= enter_at:
                     x.key(win, "Return")
                     enter_at = time.monotonic() + 3
-                for f in new_captures():
-                    pic = dosbox.load_capture(f)
+                for f, pic in new_captures():
                     if pic in pages:
                         seen.append(pages.index(pic))
                     elif seen:  # after the picture was complete
-                        strays.append(os.path.basename(f))
+                        strays.append(f)
                 if len(seen) >= 6 and len(set(seen)) == 2:
                     break
             x.key(win, "space")
