@@ -161,6 +161,10 @@ struct EyeSearch::State {
   double caution = 1;     // how much of the lattice is taken to move alike
   std::vector<double> source_opp[3], error[3], blurred[3], grad[3];
   std::vector<double> source_blur[3];
+  // Reused from call to call: fresh ones of this size cost page faults.
+  std::vector<double> blur_rows, blur_columns_out, weighed[3];
+  std::vector<uint8_t> before;  // a phase's start, to go back to
+  std::vector<double> kept[3][3];  // error, blurred, gradient there
   std::vector<double> metric;  // 6 a pixel: m00 m01 m02 m11 m12 m22
   int round = 0, quarter = 0;
   double model = 0;
@@ -212,21 +216,27 @@ struct EyeSearch::State {
 
 void EyeSearch::State::blur(std::vector<double>* plane, int c,
                             std::vector<double>* out) {
-  out->assign(N, 0.0);
+  out->resize(N);
   std::vector<double>& o = *out;
-  const std::vector<double>& in = *plane;
+  std::vector<double>& t = blur_rows;
+  std::vector<double>& u = blur_columns_out;
+  u.resize(N);
+  bool first = true;
   for (const Component& g : filters[c]) {
-    std::vector<double> t = in;
+    t = *plane;
     w->pool->rows(H, [&](int y0, int y1) {
       std::vector<double> pad;
       for (int y = y0; y < y1; y++)
         blur_line(&t[(size_t)y * W], W, 1, g.sd[0], g.taps[0], &pad);
     });
-    std::vector<double> u(N);
     w->pool->rows(W, [&](int x0, int x1) {
       blur_columns(t.data(), u.data(), W, H, x0, x1, g.sd[1], g.taps[1]);
     });
-    for (size_t p = 0; p < N; p++) o[p] += g.weight * u[p];
+    w->pool->rows(H, [&](int y0, int y1) {
+      for (size_t p = (size_t)y0 * W; p < (size_t)y1 * W; p++)
+        o[p] = (first ? 0.0 : o[p]) + g.weight * u[p];
+    });
+    first = false;
   }
 }
 
@@ -291,15 +301,17 @@ void EyeSearch::State::relinearise() {
 // The blurred error, its weighed form blurred again, and the model's sum.
 void EyeSearch::State::gradient() {
   for (int c = 0; c < 3; c++) blur(&error[c], c, &blurred[c]);
-  std::vector<double> weighed[3];
+  std::vector<double>(&weighed)[3] = this->weighed;
   for (int c = 0; c < 3; c++) weighed[c].resize(N);
-  for (size_t p = 0; p < N; p++) {
-    const double* m = &metric[6 * p];
-    double a = blurred[0][p], b = blurred[1][p], c = blurred[2][p];
-    weighed[0][p] = m[0] * a + m[1] * b + m[2] * c;
-    weighed[1][p] = m[1] * a + m[3] * b + m[4] * c;
-    weighed[2][p] = m[2] * a + m[4] * b + m[5] * c;
-  }
+  w->pool->rows(H, [&](int y0, int y1) {
+    for (size_t p = (size_t)y0 * W; p < (size_t)y1 * W; p++) {
+      const double* m = &metric[6 * p];
+      double a = blurred[0][p], b = blurred[1][p], c = blurred[2][p];
+      weighed[0][p] = m[0] * a + m[1] * b + m[2] * c;
+      weighed[1][p] = m[1] * a + m[3] * b + m[4] * c;
+      weighed[2][p] = m[2] * a + m[4] * b + m[5] * c;
+    }
+  });
   for (int c = 0; c < 3; c++) blur(&weighed[c], c, &grad[c]);
 }
 
@@ -755,8 +767,9 @@ bool EyeSearch::step() {
   const int last = kRounds + kBlockRounds;
   if (s.round >= last) return false;
   const bool blocks = s.round >= kRounds;
-  std::vector<uint8_t> before = s.w->choice;
-  std::vector<double> kept[3][3];  // error, blurred, gradient
+  std::vector<uint8_t>& before = s.before;
+  std::vector<double> (&kept)[3][3] = s.kept;
+  before = s.w->choice;
   for (int c = 0; c < 3; c++) {
     kept[0][c] = s.error[c];
     kept[1][c] = s.blurred[c];
