@@ -63,13 +63,7 @@ bool fitted_picture(const char* program, const char* method,
   part.rgb.resize((size_t)width * height * 3);
   for (size_t i = 0, j = 0; i < part.rgb.size(); i += 3, j += 4)
     memcpy(&part.rgb[i], rgba + j, 3);
-  vgapc::Picture sized = web::resample(part, t.width, t.height);
-  out->width = l.file.width;
-  out->height = l.file.height;
-  out->rgb.assign((size_t)out->width * out->height * 3, 0);
-  for (int y = 0; y < t.height; y++)
-    memcpy(&out->rgb[((size_t)(t.y + y) * out->width + t.x) * 3],
-           &sized.rgb[(size_t)y * t.width * 3], (size_t)t.width * 3);
+  *out = vgapc::placed_in_file(l, web::resample(part, t.width, t.height));
   return true;
 }
 

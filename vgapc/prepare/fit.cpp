@@ -1,6 +1,7 @@
 #include "vgapc/prepare/fit.h"
 
 #include <math.h>
+#include <string.h>
 
 namespace vgapc {
 
@@ -96,6 +97,18 @@ Layout halftoned_layout(Viewer v, int source_width, int source_height,
   l.fit = fit_picture(source_width, source_height, l.file, mode);
   l.on_screen = l.fit.target;
   return l;
+}
+
+Picture placed_in_file(const Layout& layout, const Picture& sized) {
+  const Rect& t = layout.fit.target;
+  Picture out;
+  out.width = layout.file.width;
+  out.height = layout.file.height;
+  out.rgb.assign((size_t)out.width * out.height * 3, 0);
+  for (int y = 0; y < t.height; y++)
+    memcpy(&out.rgb[((size_t)(t.y + y) * out.width + t.x) * 3],
+           &sized.rgb[(size_t)y * t.width * 3], (size_t)t.width * 3);
+  return out;
 }
 
 }  // namespace vgapc

@@ -56,6 +56,10 @@ Layout prepared_layout(Viewer v, int source_width, int source_height,
 Layout halftoned_layout(Viewer v, int source_width, int source_height,
                         FitMode mode);
 
+// The file's grid of `layout`, black as the rest of the screen is, with
+// `sized` (the source's part at the fit's target size) at its place.
+Picture placed_in_file(const Layout& layout, const Picture& sized);
+
 }  // namespace vgapc
 
 #endif

@@ -213,13 +213,7 @@ bool fitted(const ImageModule& image, const Request& r, Layout* layout,
   if (!image.load(r.input, o, &sized, &loaded, error)) return false;
   if (r.flip) flip_rows(&sized);
   *damage = loaded.damage;
-  const Rect& t = layout->fit.target;
-  out->width = layout->file.width;
-  out->height = layout->file.height;
-  out->rgb.assign((size_t)out->width * out->height * 3, 0);
-  for (int y = 0; y < t.height; y++)
-    memcpy(&out->rgb[((size_t)(t.y + y) * out->width + t.x) * 3],
-           &sized.rgb[(size_t)y * t.width * 3], (size_t)t.width * 3);
+  *out = placed_in_file(*layout, sized);
   return true;
 }
 
