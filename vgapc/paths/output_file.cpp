@@ -102,12 +102,6 @@ std::string dir_part(const std::string& path) {
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-std::string dir_name(const std::string& path) {
-  std::string d = dir_part(path);
-  if (d.empty()) return ".";
-  return d.size() > 1 ? d.substr(0, d.size() - 1) : d;
-}
-
 const char* kind_of(mode_t m) {
   if (S_ISDIR(m)) return "a directory";
   if (S_ISCHR(m)) return "a character device";
@@ -124,6 +118,12 @@ bool refuse(Refusal* r, int code, const std::string& words) {
 }
 
 }  // namespace
+
+std::string dir_name(const std::string& path) {
+  std::string d = dir_part(path);
+  if (d.empty()) return ".";
+  return d.size() > 1 ? d.substr(0, d.size() - 1) : d;
+}
 
 std::string write_target(const std::string& path) {
   std::string p = path;

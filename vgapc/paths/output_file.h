@@ -35,6 +35,10 @@ struct Refusal {
   std::string words;
 };
 
+// The directory that holds `path`: "." for a bare name, "/" for a name in
+// the root.
+std::string dir_name(const std::string& path);
+
 // The path that writing `path` changes: through any symbolic links to the
 // file they lead to (which need not exist yet).
 std::string write_target(const std::string& path);

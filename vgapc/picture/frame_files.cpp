@@ -45,12 +45,8 @@ bool ready_frames_dir(const std::string& dir, bool force,
     if (mkdir(dir.c_str(), 0777) == 0) return true;
     if (errno != ENOENT)
       return refuse(r, kExitOutputFailed, cannot + strerror(errno));
-    std::string parent = dir.substr(0, dir.find_last_not_of('/') + 1);
-    size_t slash = parent.rfind('/');
-    if (slash == std::string::npos)
-      parent = ".";
-    else
-      parent.resize(slash == 0 ? 1 : slash);
+    std::string parent =
+        dir_name(dir.substr(0, dir.find_last_not_of('/') + 1));
     return refuse(r, kExitOutputFailed,
                   cannot + "the directory " + parent + " does not exist");
   }

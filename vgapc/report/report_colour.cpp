@@ -12,7 +12,9 @@ namespace vgapc {
 namespace {
 
 using tone::invert3;
+using tone::linear_to_srgb;
 using tone::mirror;
+using tone::srgb_to_linear;
 
 // S-CIELAB (Zhang and Wandell, "A spatial extension of CIELAB for digital
 // color-image reproduction", J. Soc. Information Display 5(1), 1997): the
@@ -79,11 +81,6 @@ std::vector<double> blur(const std::vector<double>& plane, int w, int h,
   return out;
 }
 
-
-double linear_to_srgb(double l) {
-  return l <= 0.0031308 ? 12.92 * l : 1.055 * pow(l, 1 / 2.4) - 0.055;
-}
-
 }  // namespace
 
 Spread spread_of(std::vector<double> values) {
@@ -109,10 +106,6 @@ RgbImage region_of(const Picture& p, const Rect& r) {
       im.rgb[(size_t)y * r.width * 3 + x] =
           p.rgb[((size_t)(r.y + y) * p.width + r.x) * 3 + x] / 255.0;
   return im;
-}
-
-double srgb_to_linear(double v) {
-  return v <= 0.04045 ? v / 12.92 : pow((v + 0.055) / 1.055, 2.4);
 }
 
 RgbImage light_doubled(const RgbImage& im) {

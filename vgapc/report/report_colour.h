@@ -32,7 +32,6 @@ RgbImage region_of(const Picture& p, const Rect& r);
 // The same picture with its linear light doubled, clipped at white.
 RgbImage light_doubled(const RgbImage& im);
 
-double srgb_to_linear(double v);
 // Relative luminance of sRGB values on 0..1 (Rec. 709 weights, white 1).
 double luminance(const double* rgb);
 
