@@ -3,8 +3,6 @@ seen as it happens, F10 and the status line, and the shell's prompt back at
 once when the run ends or the person leaves the picture."""
 
 import os
-import pty
-import select
 import shutil
 import struct
 import subprocess
@@ -135,25 +133,18 @@ class DrawingAsItHappens(unittest.TestCase):
     def test_a_long_drawing_is_seen_several_times_a_second(self):
         d = h.scratch_dir(self)
         big_rle(os.path.join(d, "BIG.TGA"))
-        env = dict(os.environ, TERM="xterm-256color", COLORTERM="truecolor")
-        env.pop("DISPLAY", None)
-        env.pop("WAYLAND_DISPLAY", None)
-        pid, fd = pty.fork()
-        if pid == 0:
-            os.chdir(d)
-            os.execve(h.VGAPC, [h.VGAPC, "rleview", "BIG.TGA"], env)
+        pid, fd = h.start_on_pty(["rleview", "BIG.TGA"],
+                                 dict(TERM="xterm-256color",
+                                      COLORTERM="truecolor"), cwd=d)
         out = bytearray()
         pictures = []  # wall times of the pictures after the key
         key_at = None
         end = time.monotonic() + 60
         while time.monotonic() < end:
-            if select.select([fd], [], [], 0.02)[0]:
-                try:
-                    data = os.read(fd, 65536)
-                except OSError:
-                    break
-                if not data:
-                    break
+            data = h.read_pty(fd, 0.02)
+            if data is None:
+                break
+            if data:
                 out += data
                 # Pictures begun since the last look (a start may have been
                 # split between two reads).
@@ -174,12 +165,8 @@ class DrawingAsItHappens(unittest.TestCase):
                 break
         os.write(fd, b"\x03")  # Ctrl-C: Ctrl-Break to RLEVIEW
         left = time.monotonic()
-        while True:
-            try:
-                if not os.read(fd, 65536):
-                    break
-            except OSError:
-                break
+        while h.read_pty(fd, None) is not None:
+            pass
         _, status = os.waitpid(pid, 0)
         gone = time.monotonic() - left
         os.close(fd)

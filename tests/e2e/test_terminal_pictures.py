@@ -3,8 +3,6 @@ compared with the perceived picture, sixel for a terminal that says it draws
 them, and nothing into a pipe."""
 
 import os
-import pty
-import select
 import shutil
 import subprocess
 import time
@@ -130,26 +128,17 @@ class FakeTerminal(unittest.TestCase):
     as a terminal with or without sixel graphics would."""
 
     def run_on_pty(self, answer):
-        env = dict(os.environ, TERM="xterm-256color", COLORTERM="")
-        env.pop("DISPLAY", None)
-        env.pop("WAYLAND_DISPLAY", None)
-        pid, fd = pty.fork()
-        if pid == 0:
-            os.execve(h.VGAPC, [h.VGAPC, "colchart"], env)
+        pid, fd = h.start_on_pty(["colchart"],
+                                 dict(TERM="xterm-256color", COLORTERM=""))
         out = b""
         answered = False
         picture_at = None
         end = time.monotonic() + 30
         while time.monotonic() < end:
-            ready, _, _ = select.select([fd], [], [], 0.1)
-            if ready:
-                try:
-                    data = os.read(fd, 65536)
-                except OSError:
-                    break
-                if not data:
-                    break
-                out += data
+            data = h.read_pty(fd, 0.1)
+            if data is None:
+                break
+            out += data
             if not answered and b"\x1b[c" in out:
                 os.write(fd, answer)
                 answered = True

@@ -3,6 +3,8 @@ worked out from the palette formulas, without the project's code."""
 
 import math
 import os
+import pty
+import select
 import subprocess
 import sys
 import tempfile
@@ -21,6 +23,32 @@ def run(*args, timeout=300):
     """Runs vgapc with `args`; returns the CompletedProcess (text output)."""
     return subprocess.run([VGAPC] + list(args), capture_output=True,
                           text=True, timeout=timeout)
+
+
+def start_on_pty(args, term_env, cwd=None):
+    """vgapc run with args on a fresh pty, as in a terminal without a
+    display; term_env sets TERM and the like. Gives the child's pid and the
+    pty's fd."""
+    env = dict(os.environ, **term_env)
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    pid, fd = pty.fork()
+    if pid == 0:
+        if cwd:
+            os.chdir(cwd)
+        os.execve(VGAPC, [VGAPC] + list(args), env)
+    return pid, fd
+
+
+def read_pty(fd, wait):
+    """What the pty has within wait seconds: b"" when nothing came, None when
+    the other side has closed it."""
+    if not select.select([fd], [], [], wait)[0]:
+        return b""
+    try:
+        return os.read(fd, 65536) or None
+    except OSError:
+        return None
 
 
 def scratch_dir(testcase):
