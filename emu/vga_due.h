@@ -40,12 +40,18 @@ inline void Vga::Impl::note_rows_due() {
     note_plain_due();
     return;
   }
+  const vga::Geometry& g = beam.geometry();
+  uint32_t line = beam.line();
+  if (scanout.frame_open() && !scanout.frame_has_pixels()) {
+    // A frame turned down reads nothing: the next row read is the top one
+    // of the next frame.
+    owner.rows_due_ = owner.plain_due_ = beam.line_end_after(g.vtotal - line);
+    return;
+  }
   // As line_scanned tells such a line: its number a multiple of the
   // scan lines of a memory row, inside the display.
-  const vga::Geometry& g = beam.geometry();
   uint32_t per_row = (crtc.maximum_scan_line() + 1u)
                      << (crtc.scan_doubling() ? 1 : 0);
-  uint32_t line = beam.line();
   uint32_t ahead = vga::lines_to_row(line, per_row);
   if (line + ahead >= g.vde || line + ahead >= g.vtotal)
     ahead = g.vtotal - line;  // line 0 of the next frame

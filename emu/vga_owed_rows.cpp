@@ -11,10 +11,8 @@
 namespace emu {
 namespace vga {
 
-void Scanout::make_owed(int slot, const ScanSetup& s,
-                        const DisplayMemory& mem) {
-  Owed& o = owed_[slot];
-  if (o.rows.empty()) return;
+void Scanout::make_rows(int slot, const Owed& o, const ScanSetup& s,
+                        const uint8_t (*plane)[DisplayMemory::kPlaneSize]) {
   // The DAC as each row saw it: the copy taken before the first, and the
   // changes made since, in order.
   uint32_t color[256];
@@ -22,15 +20,37 @@ void Scanout::make_owed(int slot, const ScanSetup& s,
   size_t applied = 0;
   owed_steps_ += o.rows.size();
   for (const OwedRow& r : o.rows) {
-    if (r.done) continue;
+    if (r.done || !latest(slot, r)) continue;
     for (; applied < r.changes; applied++)
       color[o.changes[applied].index] = o.changes[applied].packed;
-    render_row(slot, r.row, r.row_start, r.line_in_row, s, mem, color);
+    render_row(slot, r.row, r.row_start, r.line_in_row, s, plane, color);
+  }
+}
+
+void Scanout::make_owed(int slot, const ScanSetup& s,
+                        const DisplayMemory& mem) {
+  for (const std::unique_ptr<Frozen>& f : frozen_[slot]) {
+    if (!f) break;
+    make_rows(slot, f->owed, f->setup, f->planes);
+  }
+  Owed& o = owed_[slot];
+  make_rows(slot, o, s, mem.plane);
+  if (o.black_from >= 0) {
+    const Frame& f = slot_[slot];
+    memset(row_pixels(slot, o.black_from), 0,
+           (size_t)(f.height - o.black_from) * row_size(slot));
   }
   drop_owed(slot);
 }
 
 void Scanout::drop_owed(int slot) {
+  for (std::unique_ptr<Frozen>& f : frozen_[slot]) {
+    if (!f) break;
+    owed_steps_ += f->owed.rows.size();
+    f->owed.rows.clear();
+    f->owed.changes.clear();
+    spare_frozen_[spares_++] = std::move(f);
+  }
   Owed& o = owed_[slot];
   owed_steps_ += o.rows.size();
   for (const OwedRow& r : o.rows)
@@ -38,6 +58,48 @@ void Scanout::drop_owed(int slot) {
   o.rows.clear();
   o.changes.clear();
   o.ascending = true;
+  o.black_from = -1;
+}
+
+bool Scanout::freeze(int slot, const ScanSetup& s, const DisplayMemory& mem) {
+  int k = 0;
+  while (k < kFrozenPerSlot && frozen_[slot][k]) k++;
+  if (k == kFrozenPerSlot) return false;
+  Owed& o = owed_[slot];
+  // The plane offsets the rows read, and the pixels they would make.
+  uint32_t lo = DisplayMemory::kPlaneSize, hi = 0;
+  size_t pixel_bytes = 0;
+  for (const OwedRow& r : o.rows) {
+    if (r.done) continue;
+    pixel_bytes += row_size(slot);
+    if (r.lo <= r.hi) {
+      lo = std::min(lo, r.lo);
+      hi = std::max(hi, r.hi);
+    }
+  }
+  size_t span = lo <= hi ? hi - lo + 1 : 0;
+  // A copy no larger than the pixels it stands for costs less than making
+  // them, by a fraction for each byte; a few rows are not worth its pages.
+  if (pixel_bytes < kFreezeBytes || 4 * span > pixel_bytes) return false;
+  owed_steps_ += o.rows.size();
+  std::unique_ptr<Frozen> f;
+  if (spares_ > 0)
+    f = std::move(spare_frozen_[--spares_]);
+  else
+    f.reset(new Frozen);
+  for (int p = 0; p < 4; p++)
+    memcpy(f->planes[p] + lo, mem.plane[p] + lo, span);
+  f->setup = s;
+  for (const OwedRow& r : o.rows)
+    if (!r.done) uncover_row(r);
+  std::swap(f->owed.rows, o.rows);
+  std::swap(f->owed.changes, o.changes);
+  memcpy(f->owed.dac, o.dac, sizeof o.dac);
+  o.rows.clear();
+  o.changes.clear();
+  o.ascending = true;
+  frozen_[slot][k] = std::move(f);
+  return true;
 }
 
 bool Scanout::wanted(int slot) const {
@@ -65,13 +127,13 @@ void Scanout::settle_offset(uint32_t offset, const ScanSetup& s,
       owed_steps_++;
       if (o.ascending && r.lo > offset) break;
       if (r.done || offset < r.lo || offset > r.hi) continue;
-      if (keep) {
+      if (keep && latest(i, r)) {
         uint32_t color[256];
         memcpy(color, o.dac, sizeof color);
         for (uint32_t c = 0; c < r.changes; c++)
           color[o.changes[c].index] = o.changes[c].packed;
         owed_steps_ += r.changes;
-        render_row(i, r.row, r.row_start, r.line_in_row, s, mem, color);
+        render_row(i, r.row, r.row_start, r.line_in_row, s, mem.plane, color);
       }
       uncover_row(r);
       r.done = true;
@@ -174,10 +236,10 @@ void Scanout::settle_all(const ScanSetup& s, const DisplayMemory& mem) {
   // forgotten.
   for (int i = 0; i < kSlots; i++) {
     if (owed_[i].rows.empty()) continue;
-    if (wanted(i))
-      make_owed(i, s, mem);
-    else
+    if (!wanted(i))
       drop_owed(i);
+    else if (!freeze(i, s, mem))
+      make_owed(i, s, mem);
   }
   owing_ = false;
 }

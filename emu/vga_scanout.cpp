@@ -90,6 +90,7 @@ void Scanout::begin_frame(uint64_t number, Time start, uint16_t start_address,
   frame_pixels_ = pixels_ != Pixels::kNever && wanted;
   f.rgb.resize(frame_pixels_ ? (size_t)f.width * f.height * 3 : 0);
   drop_owed(work_);
+  memset(row_writes_[work_], 0, (size_t)f.height * sizeof row_writes_[0][0]);
   row_start_ = start_address;
   line_in_row_ = s.preset_line;
   rows_done_ = 0;
@@ -131,6 +132,7 @@ void Scanout::line_scanned(uint32_t line, uint64_t generation,
         make_owed(reuse_, s, mem);
         memcpy(row_pixels(work_, 0), row_pixels(reuse_, 0),
                (size_t)row * row_size(work_));
+        note_written(work_, 0, row);
         reuse_ = -1;
       }
       if (generation != frame_generation_) clean_ = false;
@@ -139,12 +141,15 @@ void Scanout::line_scanned(uint32_t line, uint64_t generation,
         // mid-frame.
         memset(row_pixels(work_, rows_done_), 0,
                (size_t)(row - rows_done_) * row_size(work_));
+        note_written(work_, rows_done_, row - rows_done_);
       }
+      uint32_t write = ++row_writes_[work_][row];
       if (pixels_ == Pixels::kOnDemand) {
         Owed& o = owed_[work_];
         if (o.rows.empty()) memcpy(o.dac, dac.packed, sizeof o.dac);
         o.rows.push_back(OwedRow{row, row_start_, line_in_row_,
-                                 (uint32_t)o.changes.size(), 1, 0, false});
+                                 (uint32_t)o.changes.size(), 1, 0, false,
+                                 write});
         owed_steps_++;
         owing_ = true;
         cover_row(&o.rows.back(), s);
@@ -154,7 +159,8 @@ void Scanout::line_scanned(uint32_t line, uint64_t generation,
                                    r.hi < o.rows[o.rows.size() - 2].hi)))
           o.ascending = false;
       } else {
-        render_row(work_, row, row_start_, line_in_row_, s, mem, dac.packed);
+        render_row(work_, row, row_start_, line_in_row_, s, mem.plane,
+                   dac.packed);
       }
       rows_done_ = row + 1;
     }
@@ -204,8 +210,12 @@ const Frame& Scanout::finish_frame() {
   } else {
     if (frame_pixels_ && rows_done_ < f.height) {
       // Rows the beam never reached (the display end moved up in mid-frame).
-      memset(row_pixels(work_, rows_done_), 0,
-             (size_t)(f.height - rows_done_) * row_size(work_));
+      if (pixels_ == Pixels::kOnDemand)
+        owed_[work_].black_from = rows_done_;  // made with the rows put off
+      else
+        memset(row_pixels(work_, rows_done_), 0,
+               (size_t)(f.height - rows_done_) * row_size(work_));
+      note_written(work_, rows_done_, f.height - rows_done_);
       clean_ = false;
     }
     done = work_;

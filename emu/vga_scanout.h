@@ -13,6 +13,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <memory>
 #include <vector>
 
 #include "emu/clock.h"
@@ -178,6 +179,7 @@ class Scanout {
     uint32_t changes;
     uint32_t lo, hi;  // the plane offsets it reads (none when lo > hi)
     bool done;        // made (or forgotten) out of turn
+    uint32_t write;   // its row's count of writes when it was scanned
   };
   struct DacChange {
     uint8_t index;
@@ -191,16 +193,45 @@ class Scanout {
     // it (rows down the screen without a wrap): the rows that read an
     // offset are found by bisection.
     bool ascending = true;
+    // Rows from here to the bottom are black: the beam never reached them.
+    int black_from = -1;
   };
+
+  // Rows put off whose memory or setup was about to change while they could
+  // still be asked for, kept with their setup and a copy of the plane bytes
+  // they read, so that they get pixels only if someone asks: a mode set
+  // leaves a frame of the old layout that nobody may ever look at.
+  struct Frozen {
+    Owed owed;
+    ScanSetup setup;
+    uint8_t planes[4][DisplayMemory::kPlaneSize];  // the part read, copied
+  };
+  static constexpr int kFrozenPerSlot = 2;
+  static constexpr size_t kFreezeBytes = 64 * 1024;
 
   void choose_reuse(uint64_t generation);
   int pick_work() const;
   void settle_all(const ScanSetup& s, const DisplayMemory& mem);
   void make_owed(int slot, const ScanSetup& s, const DisplayMemory& mem);
+  // The rows of `o` that are not made yet, each with the DAC as it saw it.
+  void make_rows(int slot, const Owed& o, const ScanSetup& s,
+                 const uint8_t (*plane)[DisplayMemory::kPlaneSize]);
+  // Rows put off of `slot` frozen instead of made; false where a copy of
+  // what they read would cost more than making them.
+  bool freeze(int slot, const ScanSetup& s, const DisplayMemory& mem);
   void render_row(int slot, int row, uint16_t row_start, uint32_t line_in_row,
-                  const ScanSetup& s, const DisplayMemory& mem,
+                  const ScanSetup& s,
+                  const uint8_t (*plane)[DisplayMemory::kPlaneSize],
                   const uint32_t* color);
   uint8_t* row_pixels(int slot, int row);
+  // Rows [first, first + count) of `slot` written or scanned again: rows
+  // frozen before then are no longer its pixels.
+  void note_written(int slot, int first, int count) {
+    for (int r = first; r < first + count; r++) row_writes_[slot][r]++;
+  }
+  bool latest(int slot, const OwedRow& r) const {
+    return row_writes_[slot][r.row] == r.write;
+  }
   size_t row_size(int slot) const { return (size_t)slot_[slot].width * 3; }
 
   // The last two graphics frames delivered stay as they are while a third
@@ -209,6 +240,14 @@ class Scanout {
   Frame slot_[kSlots];
   Key key_[kSlots];
   Owed owed_[kSlots];
+  // For each row, how many times it was written or scanned this frame.
+  static constexpr int kMostRows = 1024;  // the display end has ten bits
+  uint32_t row_writes_[kSlots][kMostRows];
+  // Each slot's frozen rows in scan order, up to the first empty entry; the
+  // copies let go are kept for the next.
+  std::unique_ptr<Frozen> frozen_[kSlots][kFrozenPerSlot];
+  std::unique_ptr<Frozen> spare_frozen_[kSlots * kFrozenPerSlot];
+  int spares_ = 0;
   Frame text_;            // a frame of a text mode: no pixels
   int work_ = 0;
   int recent_[2] = {-1, -1};  // slots of the last graphics frames delivered

@@ -37,7 +37,8 @@ inline void put_quad(uint8_t* out, uint32_t c0, uint32_t c1, uint32_t c2,
 
 void Scanout::render_row(int slot, int row, uint16_t row_start,
                          uint32_t line_in_row, const ScanSetup& s,
-                         const DisplayMemory& mem, const uint32_t* color) {
+                         const uint8_t (*plane)[DisplayMemory::kPlaneSize],
+                         const uint32_t* color) {
   Frame& f = slot_[slot];
   uint8_t* row_out = row_pixels(slot, row);
   // A row of another width (the layout changed in mid-frame) is made aside.
@@ -88,10 +89,10 @@ void Scanout::render_row(int slot, int row, uint16_t row_start,
         break;
     }
     const uint8_t* index = s.dac_index;
-    const uint8_t* p0 = mem.plane[0];
-    const uint8_t* p1 = mem.plane[1];
-    const uint8_t* p2 = mem.plane[2];
-    const uint8_t* p3 = mem.plane[3];
+    const uint8_t* p0 = plane[0];
+    const uint8_t* p1 = plane[1];
+    const uint8_t* p2 = plane[2];
+    const uint8_t* p3 = plane[3];
     if (s.color8 && s.identity) {
       for (uint32_t k = 0; k < n; k++, out += 12) {
         uint32_t a = address[k];

@@ -2,6 +2,7 @@
 
 import os
 import re
+import shutil
 import unittest
 
 from PIL import Image
@@ -147,6 +148,28 @@ class CommandLine(unittest.TestCase):
                         # The screen's pixel (0, 0) is a 2 x 2.4 block.
                         self.assertEqual(im.getpixel((0, 0)),
                                          im.getpixel((1, 1)))
+
+    def test_a_run_that_no_key_took_shows_its_last_frames(self):
+        # Alone, --png makes only the frames a key may take; a run that ends
+        # before any key took its picture (no key comes; the time limit in
+        # HUEBLEND's fade) still gives its last two frames, as a run that
+        # makes every frame for --frames does, and says everything once.
+        d = h.scratch_dir(self)
+        sample = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                              "..", "..", "samples", "logo.tga")
+        for args in (["--keys", "", "colchart"],
+                     ["--time-limit", "1.5", "hueblend", sample]):
+            with self.subTest(args=args):
+                alone, every = (os.path.join(d, n) for n in ("a.png", "e.png"))
+                r = h.run("--png", alone, *args)
+                f = os.path.join(d, "frames")
+                shutil.rmtree(f, ignore_errors=True)
+                e = h.run("--png", every, "--frames", f, *args)
+                self.assertEqual((r.returncode, r.stdout, r.stderr),
+                                 (e.returncode, e.stdout, e.stderr))
+                self.assertEqual(len(r.stderr.strip().splitlines()), 1)
+                with Image.open(alone) as a, Image.open(every) as b:
+                    self.assertEqual(a.tobytes(), b.tobytes())
 
     def test_unwritable_picture_is_a_failure(self):
         png = os.path.join(h.scratch_dir(self), "no", "such", "dir", "c.png")

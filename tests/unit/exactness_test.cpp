@@ -35,7 +35,8 @@ struct Seen {
   }
 };
 
-uint64_t hash(const Bytes& b) {
+template <typename Container>
+uint64_t hash(const Container& b) {
   uint64_t h = 1469598103934665603ull;  // FNV-1a
   for (uint8_t v : b) h = (h ^ v) * 1099511628211ull;
   return b.empty() ? 0 : h | 1;

@@ -75,7 +75,7 @@ class HueTest : public ::testing::Test {
     };
     m.vga.set_frame_sink([this](const emu::Frame& f) {
       Shown s{f.number, f.start, f.start_address, f.graphics, {}};
-      if (keep_rgb) s.rgb = f.rgb;
+      if (keep_rgb) s.rgb.assign(f.rgb.begin(), f.rgb.end());
       frames.push_back(std::move(s));
     });
     m.mirror.set_sink([this](const std::string& row) { screen += row; });

@@ -134,7 +134,7 @@ TEST_F(RleviewHalftoneTest, HalftonedFileShowsEveryTripleAsChosen) {
   m.vga.set_frame_sink([&](const emu::Frame& f) {
     if (!f.graphics) return;
     last[0].swap(last[1]);
-    last[1] = f.rgb;
+    last[1].assign(f.rgb.begin(), f.rgb.end());
   });
   emu::RunResult r = RunRleview("PIC.TGA");
   ASSERT_EQ(r.exit_code, 0);

@@ -30,7 +30,7 @@ void dac_to_8bit_in_place(uint8_t* p, size_t n) {
 }
 
 std::vector<uint8_t> frame_rgb8(const emu::Frame& f) {
-  std::vector<uint8_t> out(f.rgb);
+  std::vector<uint8_t> out(f.rgb.begin(), f.rgb.end());
   dac_to_8bit_in_place(out.data(), out.size());
   return out;
 }

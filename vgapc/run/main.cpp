@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -122,12 +123,15 @@ int main(int argc, char** argv) {
     for (const std::string& n : notes) fprintf(stderr, "%s\n", n.c_str());
   }
 
-  m.set_time_limit(m.now() + limit);
-  m.bios.set_adapter(o.adapter);
   // The script first, then the automatic Enter; an empty list means that no
   // key comes at all.
-  for (const emu::Key& k : keys) m.keys.push(k);
-  m.keys.set_auto_enter(!o.keys_given || !keys.empty());
+  auto ready = [&](emu::Machine& pc) {
+    pc.set_time_limit(pc.now() + limit);
+    pc.bios.set_adapter(o.adapter);
+    for (const emu::Key& k : keys) pc.keys.push(k);
+    pc.keys.set_auto_enter(!o.keys_given || !keys.empty());
+  };
+  ready(m);
 
   // The window or the terminal, when a person is there to use them.
   vgapc::LiveFrontEnd live(o, shown_name);
@@ -158,13 +162,19 @@ int main(int argc, char** argv) {
     return m.vga.recent_graphics_frame(back);
   });
   // Where only the perceived picture asks, it asks for the last two frames
-  // at a key the program takes, and at the end unless a key took one. Once
-  // one is taken, a frame that begins three of the longest frames before
-  // the first moment a key can reach the program has been replaced by then.
+  // at a key the program takes, and at the end unless a key took one. A
+  // frame that begins three of the longest frames before the first moment
+  // a key can reach the program has been replaced by then; a run that ends
+  // without a picture taken at a key after such a frame was turned down is
+  // run again with every frame (see below).
+  uint64_t turned_down = 0;
   if (want_perceived && !pictures && !live.active() && o.frames_dir.empty())
-    m.vga.set_pixels_wanted([&m, &perceived](emu::Time start) {
-      return !perceived.taken() || m.bios.key_waiting(m) ||
-             m.keys.next_key_time(m) < start + 3 * emu::vga::kLongestFrame;
+    m.vga.set_pixels_wanted([&m, &turned_down](emu::Time start) {
+      bool wanted =
+          m.bios.key_waiting(m) ||
+          m.keys.next_key_time(m) < start + 3 * emu::vga::kLongestFrame;
+      if (!wanted) turned_down++;
+      return wanted;
     });
   // The report compares the last picture file the program opened; no
   // output replaces a file it opened.
@@ -211,6 +221,32 @@ int main(int argc, char** argv) {
   emu::Time start = m.now();
   auto wall_start = std::chrono::steady_clock::now();
   emu::RunResult result = emu::run_program(m, program->entry, tail.c_str());
+  // The picture of a run that no key took is its last two graphics frames,
+  // which may have been turned down: the emulated PC is deterministic, so
+  // the same run again with every frame made shows them, and nothing else
+  // of it goes out.
+  std::unique_ptr<emu::Machine> again;
+  if (turned_down > 0 && !perceived.taken()) {
+    again.reset(new emu::Machine);
+    emu::Machine& pc = *again;
+    pc.power_on();
+    std::vector<std::string> args = typed;
+    vgapc::give_short_names(pc.dos, shown_name, &args);
+    ready(pc);
+    pc.vga.set_pixels(emu::Pixels::kOnDemand);
+    perceived = vgapc::PerceivedPicture(o.blend, [&pc](int back) {
+      return pc.vga.recent_graphics_frame(back);
+    });
+    if (!o.report.empty()) perceived.keep_frames();
+    pc.vga.set_frame_sink(
+        [&](const emu::Frame& f) { perceived.frame_shown(f); });
+    pc.on_key_consumed = [&] {
+      perceived.key_consumed(pc.vga.graphics_mode());
+    };
+    pc.mirror.set_sink([](const std::string&) {});
+    program->reset();
+    emu::run_program(pc, program->entry, tail.c_str());
+  }
   frame_files.finish();
   double wall = std::chrono::duration<double>(
                     std::chrono::steady_clock::now() - wall_start)
