@@ -158,9 +158,16 @@ int main(int argc, char** argv) {
     m.vga.set_pixels(want_perceived || pictures || live.active()
                          ? emu::Pixels::kOnDemand
                          : emu::Pixels::kNever);
-  vgapc::PerceivedPicture perceived(o.blend, [&m](int back) {
-    return m.vga.recent_graphics_frame(back);
-  });
+  // The picture a run on `pc` leaves, read from its VGA's recent frames;
+  // the report takes the two frames behind it too.
+  auto perceived_on = [&](emu::Machine& pc) {
+    vgapc::PerceivedPicture p(o.blend, [&pc](int back) {
+      return pc.vga.recent_graphics_frame(back);
+    });
+    if (!o.report.empty()) p.keep_frames();
+    return p;
+  };
+  vgapc::PerceivedPicture perceived = perceived_on(m);
   // Where only the perceived picture asks, it asks for the last two frames
   // at a key the program takes, and at the end unless a key took one. A
   // frame that begins three of the longest frames before the first moment
@@ -179,7 +186,6 @@ int main(int argc, char** argv) {
   // The report compares the last picture file the program opened; no
   // output replaces a file it opened.
   std::string opened;
-  if (!o.report.empty()) perceived.keep_frames();
   m.on_file_opened = [&](const std::string& path) {
     opened = path;
     inputs.push_back(path);
@@ -234,10 +240,7 @@ int main(int argc, char** argv) {
     vgapc::give_short_names(pc.dos, shown_name, &args);
     ready(pc);
     pc.vga.set_pixels(emu::Pixels::kOnDemand);
-    perceived = vgapc::PerceivedPicture(o.blend, [&pc](int back) {
-      return pc.vga.recent_graphics_frame(back);
-    });
-    if (!o.report.empty()) perceived.keep_frames();
+    perceived = perceived_on(pc);
     pc.vga.set_frame_sink(
         [&](const emu::Frame& f) { perceived.frame_shown(f); });
     pc.on_key_consumed = [&] {
